@@ -1,0 +1,109 @@
+// The main window's construction and its handlers.
+#include "unit1.h"
+
+#include "ui_unit1.h"
+
+#include "core/catalogue.h"
+#include "core/search.h"
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/regional.h"
+
+#include <QTreeWidgetItem>
+
+#include <vector>
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
+{
+    ui_->setupUi(this);
+    GroupBox4 = ui_->GroupBox4;
+    GroupBox1 = ui_->GroupBox1;
+    GroupBox2 = ui_->GroupBox2;
+    Button1 = ui_->Button1;
+    Edit1 = ui_->Edit1;
+    Edit2 = ui_->Edit2;
+    Button2 = ui_->Button2;
+    Label1 = ui_->Label1;
+    StatusBar1 = ui_->StatusBar1;
+    TreeView1 = ui_->TreeView1;
+
+    // A top-level window's place is not part of what the designer format applies.
+    move(property("designedPosition").toPoint());
+    KeepAlongBottom(StatusBar1);
+    Button1->setFocus();
+
+    FillCfopTree(TreeView1);
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Button1Click()
+{
+    Guarded([this] {
+        const Separators separators = Regional().Current();
+        const cfop::TSearchOutcome outcome = cfop::SearchCode(
+            Edit1->text().toStdString(), separators.decimal, separators.thousands);
+        switch (outcome.kind) {
+        case cfop::soShowText:
+            SetControlText(Edit2, QString::fromStdString(outcome.text));
+            break;
+        case cfop::soKeepText:
+            break;
+        case cfop::soConvertError:
+            throw cfop::EConvertError(outcome.text);
+        }
+    });
+}
+
+void TForm1::Edit1KeyPress(QObject* Sender, QChar& Key)
+{
+    Q_UNUSED(Sender);
+    if (Key.unicode() == 13) {
+        Button1Click();
+    }
+}
+
+void TForm1::Button2Click()
+{
+    Guarded([this] {
+        SetControlText(Edit1, QString());
+        SetControlText(Edit2, QString());
+    });
+}
+
+// Typing must not search, and creation needs nothing beyond the layout: these handlers are
+// connected but deliberately empty.
+void TForm1::Edit1Change() {}
+void TForm1::Edit2Change() {}
+void TForm1::FormCreate() {}
+
+void FillCfopTree(QTreeWidget* tree)
+{
+    // Nodes are made in visiting order, so a parent's position is an index into this list.
+    // They are built detached and handed to the tree in one step, which spares the view a
+    // model update per node.
+    std::vector<QTreeWidgetItem*> nodes;
+    QList<QTreeWidgetItem*> roots;
+    QTreeWidgetItem* hundred7900 = nullptr;
+    cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
+        auto* node = new QTreeWidgetItem({QString::fromUtf8(text.data(), qsizetype(text.size()))});
+        if (parent < 0) {
+            roots.append(node);
+        } else {
+            nodes[size_t(parent)]->addChild(node);
+        }
+        if (level == 2 && text == "7900") {
+            hundred7900 = node;
+        }
+        nodes.push_back(node);
+    });
+    tree->addTopLevelItems(roots);
+
+    // Flagged open without opening its ancestors: it shows open once the user opens them.
+    if (hundred7900 != nullptr) {
+        hundred7900->setExpanded(true);
+    }
+}
