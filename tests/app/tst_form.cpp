@@ -1,0 +1,415 @@
+// The main window driven through its real widgets: layout, focus, keyboard, searches and
+// the error report a failed conversion brings up.
+#include "platform/application.h"
+#include "platform/keypressedit.h"
+#include "platform/treeview.h"
+#include "unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kDigite = QStringLiteral("Digite uma CFOP");
+const QString kInvalida = QStringLiteral("CFOP Invalida!");
+const QString k5102 = QStringLiteral("Venda de mercadoria adquirida ou recebida de terceiros");
+
+// What the report box showed, read while it was up.
+struct ReportSeen
+{
+    bool shown = false;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
+    QStringList buttons;
+    QString defaultButton;
+    Qt::WindowModality modality = Qt::NonModal;
+    bool mainWindowGreyedOut = false;
+};
+
+} // namespace
+
+class FormTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+
+    void TypeCode(const QString& text)
+    {
+        form->Edit1->setFocus();
+        QTest::keyClicks(form->Edit1, text);
+    }
+
+    // Answers the next report box with the given key once it is up, and records what it showed.
+    void AnswerNextReport(ReportSeen& seen, Qt::Key key)
+    {
+        QTimer::singleShot(0, this, [this, &seen, key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            seen.shown = true;
+            seen.caption = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.format = box->textFormat();
+            for (QAbstractButton* button : box->buttons()) {
+                seen.buttons << button->text().remove(QLatin1Char('&'));
+            }
+            if (box->defaultButton() != nullptr) {
+                seen.defaultButton = box->defaultButton()->text().remove(QLatin1Char('&'));
+            }
+            seen.modality = box->windowModality();
+            seen.mainWindowGreyedOut = !form->isEnabled();
+            QTest::keyClick(box, key);
+        });
+    }
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+    }
+
+    void cleanup() { form.reset(); }
+
+    void layoutMatchesTheDesign()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Lumetra CFOP - v.2.01"));
+        QCOMPARE(form->size(), QSize(553, 434));
+        QCOMPARE(form->pos(), QPoint(460, 173));
+
+        struct Control
+        {
+            QWidget* widget;
+            QRect bounds;
+        };
+        const Control controls[] = {
+            {form->GroupBox4, {10, 161, 534, 233}}, {form->GroupBox1, {10, 20, 195, 55}},
+            {form->GroupBox2, {10, 75, 534, 76}},   {form->Button1, {121, 39, 68, 21}},
+            {form->Edit1, {14, 39, 87, 21}},        {form->Edit2, {14, 92, 526, 21}},
+            {form->Button2, {17, 121, 75, 25}},     {form->Label1, {224, 397, 320, 12}},
+            {form->StatusBar1, {0, 411, 553, 23}},  {form->TreeView1, {14, 182, 526, 207}},
+        };
+
+        // Creation order is stacking order: the frames lie beneath what they surround.
+        QList<QWidget*> stacking;
+        for (QObject* child : form->children()) {
+            if (auto* widget = qobject_cast<QWidget*>(child)) {
+                stacking << widget;
+            }
+        }
+        QCOMPARE(stacking.size(), int(std::size(controls)));
+        for (size_t i = 0; i < std::size(controls); ++i) {
+            QCOMPARE(stacking[int(i)], controls[i].widget);
+            QCOMPARE(controls[i].widget->parentWidget(), form.get());
+            QCOMPARE(controls[i].widget->geometry(), controls[i].bounds);
+            // Whatever lies inside a frame is what a click at its centre reaches.
+            QCOMPARE(form->childAt(controls[i].bounds.center()), controls[i].widget);
+        }
+    }
+
+    void controlsAreConfigured()
+    {
+        QCOMPARE(form->GroupBox4->title(), QStringLiteral("Arvore Dos CFOP's"));
+        QCOMPARE(form->GroupBox1->title(), QString());
+        QCOMPARE(form->GroupBox2->title(), QString());
+        QCOMPARE(form->Button1->text(), QStringLiteral("Buscar"));
+        QCOMPARE(form->Button2->text(), QStringLiteral("Limpar"));
+        QVERIFY(!form->Button1->isDefault());
+        QVERIFY(!form->Button2->isDefault());
+
+        // The disabled frame disables nothing that lies inside its outline.
+        QVERIFY(!form->GroupBox2->isEnabled());
+        QVERIFY(form->Edit2->isEnabled());
+        QVERIFY(form->Button2->isEnabled());
+
+        QCOMPARE(form->Edit1->maxLength(), 4);
+        QVERIFY(form->Edit1->text().isEmpty());
+        QVERIFY(form->Edit2->text().isEmpty());
+        QVERIFY(form->Edit2->isReadOnly());
+        QCOMPARE(form->Edit2->focusPolicy(), Qt::ClickFocus);
+
+        QVERIFY(!form->Label1->text().isEmpty());
+        QCOMPARE(form->Label1->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(form->Label1->font().pixelSize(), 9);
+        QCOMPARE(form->Label1->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QVERIFY(form->Label1->font() != form->font());
+        QCOMPARE(form->Label1->focusPolicy(), Qt::NoFocus);
+
+        QVERIFY(!form->StatusBar1->isSizeGripEnabled());
+        QVERIFY(form->StatusBar1->currentMessage().isEmpty());
+        QCOMPARE(form->StatusBar1->focusPolicy(), Qt::NoFocus);
+        for (QGroupBox* frame : {form->GroupBox1, form->GroupBox2, form->GroupBox4}) {
+            QCOMPARE(frame->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    void buscarHasFocusAndTabCyclesBothWays()
+    {
+        QCOMPARE(QApplication::focusWidget(), form->Button1);
+
+        const QList<QWidget*> forward = {form->Edit1, form->Button2, form->TreeView1,
+                                         form->Button1};
+        for (QWidget* expected : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        const QList<QWidget*> backward = {form->TreeView1, form->Button2, form->Edit1,
+                                          form->Button1};
+        for (QWidget* expected : backward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+    }
+
+    void enterAtStartSearchesTheEmptyField()
+    {
+        QTest::keyClick(form->Button1, Qt::Key_Return);
+        QCOMPARE(form->Edit2->text(), kDigite);
+    }
+
+    void focusedButtonsArePressedBySpaceAndEnter()
+    {
+        TypeCode(QStringLiteral("5102"));
+        form->Button1->setFocus();
+        QTest::keyClick(form->Button1, Qt::Key_Space);
+        QCOMPARE(form->Edit2->text(), k5102);
+
+        form->Button2->setFocus();
+        QTest::keyClick(form->Button2, Qt::Key_Enter);
+        QVERIFY(form->Edit1->text().isEmpty());
+        QVERIFY(form->Edit2->text().isEmpty());
+    }
+
+    void escapeAndEnterElsewhereChangeNothing()
+    {
+        TypeCode(QStringLiteral("1101"));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        const QString shown = form->Edit2->text();
+        QCOMPARE(shown, QStringLiteral("Compra para industrialização"));
+
+        form->Edit1->setText(QStringLiteral("1102"));
+        for (QWidget* target : {static_cast<QWidget*>(form->Edit2),
+                                static_cast<QWidget*>(form->TreeView1),
+                                static_cast<QWidget*>(form->Edit1)}) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            if (target != form->Edit1) {
+                QTest::keyClick(target, Qt::Key_Return);
+            }
+            QCOMPARE(form->Edit2->text(), shown);
+            QCOMPARE(form->Edit1->text(), QStringLiteral("1102"));
+            QVERIFY(form->isVisible());
+        }
+    }
+
+    void codeFieldTakesAtMostFourCharacters()
+    {
+        TypeCode(QStringLiteral("51023"));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("5102"));
+
+        form->Edit1->clear();
+        QApplication::clipboard()->setText(QStringLiteral("123456"));
+        form->Edit1->paste();
+        QCOMPARE(form->Edit1->text(), QStringLiteral("1234"));
+    }
+
+    void typingAloneNeverSearches()
+    {
+        QSignalSpy resultChanges(form->Edit2, &QLineEdit::textChanged);
+        TypeCode(QStringLiteral("1101"));
+        QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+        QTest::keyClicks(form->Edit1, QStringLiteral("1"));
+        QVERIFY(form->Edit2->text().isEmpty());
+        QCOMPARE(resultChanges.count(), 0);
+    }
+
+    void searchesThroughTheRealFields()
+    {
+        struct Step
+        {
+            const char* typed;
+            bool byEnter;
+            QString expected;
+        };
+        const Step steps[] = {
+            {"5102", true, k5102},
+            {"1100", false, kInvalida},
+            {"0", true, kInvalida}, // zero keeps whatever is shown
+            {"7949", false,
+             QStringLiteral("Outra saída de mercadoria ou prestação de serviço não especificado")},
+            {"-0", true,
+             QStringLiteral("Outra saída de mercadoria ou prestação de serviço não especificado")},
+            {"", false, kDigite},
+            {"  ", true, kDigite},
+        };
+        for (const Step& step : steps) {
+            form->Edit1->clear();
+            TypeCode(QString::fromLatin1(step.typed));
+            if (step.byEnter) {
+                QTest::keyClick(form->Edit1, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(form->Button1, Qt::LeftButton);
+            }
+            QCOMPARE(form->Edit2->text(), step.expected);
+            // The carriage return never reaches the field.
+            QCOMPARE(form->Edit1->text(), QString::fromLatin1(step.typed));
+        }
+    }
+
+    void limparEmptiesBothFieldsWithoutSearching()
+    {
+        TypeCode(QStringLiteral("5102"));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QCOMPARE(form->Edit2->text(), k5102);
+
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QVERIFY(form->Edit1->text().isEmpty());
+        QVERIFY(form->Edit2->text().isEmpty());
+
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(form->Edit2->text(), kDigite);
+    }
+
+    void repeatedSearchLeavesTheResultFieldUntouched()
+    {
+        TypeCode(QStringLiteral("5102"));
+        QSignalSpy resultChanges(form->Edit2, &QLineEdit::textChanged);
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QCOMPARE(resultChanges.count(), 1);
+
+        form->Edit2->setSelection(6, 9);
+        form->Edit2->setCursorPosition(3);
+        form->Edit2->setSelection(6, 9);
+        const QString selected = form->Edit2->selectedText();
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QCOMPARE(resultChanges.count(), 1);
+        QCOMPARE(form->Edit2->selectedText(), selected);
+    }
+
+    void resultFieldCanBeFocusedAndCopiedButNotChanged()
+    {
+        TypeCode(QStringLiteral("5102"));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+
+        QTest::mouseClick(form->Edit2, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), form->Edit2);
+        QTest::keyClick(form->Edit2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form->Edit2, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), k5102);
+        QTest::keyClicks(form->Edit2, QStringLiteral("xyz"));
+        QTest::keyClick(form->Edit2, Qt::Key_Delete);
+        QCOMPARE(form->Edit2->text(), k5102);
+    }
+
+    void failedConversionShowsTheReport_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message");
+
+        const QString tail = QStringLiteral(
+            "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the "
+            "program.");
+        QTest::newRow("letter, OK by Enter")
+            << QStringLiteral("12a4") << int(Qt::Key_Return)
+            << QStringLiteral("\"12a4\" is an invalid float.") + tail;
+        QTest::newRow("percent sign, OK by Space")
+            << QStringLiteral("1%") << int(Qt::Key_Space)
+            << QStringLiteral("\"1%\" is an invalid float.") + tail;
+        QTest::newRow("format directive") << QStringLiteral("%1%s") << int(Qt::Key_Return)
+                                          << QStringLiteral("\"%1%s\" is an invalid float.") + tail;
+        QTest::newRow("markup") << QStringLiteral("<b>") << int(Qt::Key_Return)
+                                << QStringLiteral("\"<b>\" is an invalid float.") + tail;
+        QTest::newRow("blanks kept") << QStringLiteral(" x ") << int(Qt::Key_Return)
+                                     << QStringLiteral("\" x \" is an invalid float.") + tail;
+    }
+
+    void failedConversionShowsTheReport()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+
+        TypeCode(QStringLiteral("5102"));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        form->Edit1->clear();
+        TypeCode(typed);
+
+        ReportSeen seen;
+        AnswerNextReport(seen, Qt::Key(answer));
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.caption, QStringLiteral("Lumetra CFOP"));
+        QCOMPARE(seen.text, message);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.format, Qt::PlainText);
+        QCOMPARE(seen.buttons, QStringList({QStringLiteral("OK"), QStringLiteral("Cancel")}));
+        QCOMPARE(seen.defaultButton, QStringLiteral("OK"));
+        // The window takes no input while the box is up, yet is not greyed out.
+        QCOMPARE(seen.modality, Qt::ApplicationModal);
+        QVERIFY(!seen.mainWindowGreyedOut);
+
+        // OK goes back to the window as the failed search left it, fully usable.
+        QCOMPARE(form->Edit2->text(), k5102);
+        QCOMPARE(form->Edit1->text(), typed);
+        QVERIFY(form->isEnabled());
+        form->Edit1->clear();
+        TypeCode(QStringLiteral("1100"));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QCOMPARE(form->Edit2->text(), kInvalida);
+    }
+
+    void enterInTheCodeFieldReportsAFailureToo()
+    {
+        TypeCode(QStringLiteral("abc"));
+        ReportSeen seen;
+        AnswerNextReport(seen, Qt::Key_Return);
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QVERIFY(seen.shown);
+        QVERIFY(seen.text.startsWith(QStringLiteral("\"abc\" is an invalid float.\r\n")));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("abc"));
+        QVERIFY(form->Edit2->text().isEmpty());
+    }
+
+    void statusBarStaysAlongTheBottom()
+    {
+        form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        form->setMinimumSize(0, 0);
+        form->resize(900, 700);
+        QTRY_COMPARE(form->StatusBar1->geometry(), QRect(0, 700 - 23, 900, 23));
+        QCOMPARE(form->TreeView1->geometry(), QRect(14, 182, 526, 207));
+        QCOMPARE(form->Label1->geometry(), QRect(224, 397, 320, 12));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TApplication application(argv[0]);
+    Application->Title = "Lumetra CFOP";
+    Application->Initialize();
+    FormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_form.moc"

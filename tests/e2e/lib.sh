@@ -1,0 +1,109 @@
+# Shared helpers for the end-to-end tests: start the real program on the private X display
+# that xsession made, find its window, drive it with real key and mouse events, and read
+# texts back through the clipboard. Sourced by each test script.
+set -euo pipefail
+
+if [ -z "${LUMETRA_E2E_DISPLAY:-}" ]; then
+    echo "skipped: no private X display (run through tests/e2e/xsession, as scripts/test does)"
+    exit 77
+fi
+: "${LUMETRA_EXE:?LUMETRA_EXE must name the lumetra-cfop executable}"
+export DISPLAY="$LUMETRA_E2E_DISPLAY"
+export QT_QPA_PLATFORM=xcb
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+readonly TITLE="Lumetra CFOP - v.2.01"
+APP_PID=""
+WID=""
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+stop_app() {
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null || true
+        wait "$APP_PID" 2>/dev/null || true
+    fi
+}
+trap stop_app EXIT
+
+# Waits up to ten seconds for a visible window with exactly this name; prints its id.
+wait_window() {
+    local name=$1 id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_no_window() {
+    local name=$1
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_app() {
+    "$LUMETRA_EXE" &
+    APP_PID=$!
+    WID=$(wait_window "$TITLE") || fail "the main window did not appear"
+    xdotool windowactivate --sync "$WID" >/dev/null 2>&1 || true
+    sleep 0.3
+}
+
+# Waits for the program to end; prints its exit code.
+wait_exit() {
+    local status=0
+    for _ in $(seq 100); do
+        if ! kill -0 "$APP_PID" 2>/dev/null; then
+            wait "$APP_PID" || status=$?
+            APP_PID=""
+            echo "$status"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the program did not end"
+}
+
+# Clicks at a point given in the window's client coordinates.
+click_at() {
+    xdotool mousemove --window "$WID" "$1" "$2" click 1
+    sleep 0.2
+}
+
+keys() {
+    xdotool key --clearmodifiers --delay 60 "$@"
+    sleep 0.2
+}
+
+type_text() {
+    xdotool type --clearmodifiers --delay 60 "$1"
+    sleep 0.2
+}
+
+clipboard() {
+    xclip -o -selection clipboard 2>/dev/null || true
+}
+
+# Reads the result field through the clipboard: a click focuses it, Ctrl+A and Ctrl+C copy.
+result_text() {
+    printf '' | xclip -selection clipboard
+    click_at 270 102
+    keys ctrl+a ctrl+c
+    clipboard
+}
+
+expect_eq() {
+    local what=$1 expected=$2 actual=$3
+    [ "$expected" = "$actual" ] || fail "$what: expected '$expected', got '$actual'"
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The window's place and size, first focus, a search by Enter, the fixed border, and closing.
+source "$(dirname "$0")/lib.sh"
+start_app
+
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+client_x=$X client_y=$Y
+read -r left _right top _bottom < <(xprop -id "$WID" _NET_FRAME_EXTENTS |
+    sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
+expect_eq "frame position" "460,173" "$((client_x - left)),$((client_y - top))"
+expect_eq "client size" "553x434" "$(xwininfo -id "$WID" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
+
+# "Buscar" has the focus: Enter searches the empty code field at once.
+keys Return
+expect_eq "Enter at start" "Digite uma CFOP" "$(result_text)"
+
+# A code typed into the code field and confirmed with Enter.
+click_at 57 49
+type_text 5102
+keys Return
+expect_eq "search by Enter" "Venda de mercadoria adquirida ou recebida de terceiros" "$(result_text)"
+
+# The border cannot be dragged to another size.
+xdotool windowsize "$WID" 800 600
+sleep 0.5
+expect_eq "size after a resize request" "553x434" \
+    "$(xwininfo -id "$WID" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
+
+# Closing the window ends the program with exit code 0 and asks nothing.
+xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4
+expect_eq "exit code after closing" 0 "$(wait_exit)"
+echo "window: passed"
