@@ -1,0 +1,295 @@
+// The application object. Failures never unwind through Qt's frames: event handlers run under
+// RunGuarded, and QApplication::notify is wrapped as the last net. Ending the program from the
+// report quits every running event loop instead of calling exit(), so that main returns and the
+// windows and Qt's application are destroyed in order.
+#include "platform/application.h"
+
+#include "platform/regional.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QWindow>
+
+#include <array>
+#include <cassert>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+const std::runtime_error& UnknownFailure()
+{
+    static const std::runtime_error failure("Unknown failure");
+    return failure;
+}
+
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length)
+            return false;
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (second < low || second > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if (!IsContinuation(static_cast<unsigned char>(text[i + k])))
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five bytes it leaves undefined map
+// to the control characters of the same value, as Windows itself converts them.
+QString FromWindows1252(std::string_view text)
+{
+    static constexpr std::array<char16_t, 32> high = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString result;
+    result.reserve(static_cast<qsizetype>(text.size()));
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        result.append(QChar(byte >= 0x80 && byte <= 0x9F ? high[byte - 0x80] : char16_t(byte)));
+    }
+    return result;
+}
+
+// A failure may strike while a button is held down; without this the grabbing widget (and the
+// window system's grab behind it) would keep the mouse while the report is up.
+void CancelMouseCapture()
+{
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->handle())
+            window->setMouseGrabEnabled(false);
+}
+
+} // namespace
+
+QString StandardReportText(std::string_view message)
+{
+    QString text = IsValidUtf8(message)
+                       ? QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()))
+                       : FromWindows1252(message);
+    if (!text.isEmpty() && !text.endsWith(u'.'))
+        text += u'.';
+    // Put together piece by piece: the message is never used as a format.
+    return text + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("Press OK to ignore and risk data corruption.") + QStringLiteral("\r\n") +
+           QStringLiteral("Press Cancel to kill the program.");
+}
+
+class TApplication::QtApplication final : public QApplication
+{
+public:
+    QtApplication(TApplication& owner, int& argc, char** argv)
+        : QApplication(argc, argv), owner_(owner)
+    {
+    }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            const bool result = QApplication::notify(receiver, event);
+            // Closing the main window ends the program; the window asks no question first.
+            if (event->type() == QEvent::Close && event->isAccepted() &&
+                receiver == owner_.mainForm_)
+                owner_.Terminate();
+            return result;
+        } catch (const std::exception& failure) {
+            owner_.ReportEscapedFailure(failure);
+        } catch (...) {
+            owner_.ReportEscapedFailure(UnknownFailure());
+        }
+        return false;
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LocaleChange)
+            Regional().Reload();
+        return QApplication::event(event);
+    }
+
+private:
+    TApplication& owner_;
+};
+
+TApplication::TApplication(const char* programName)
+    : programName_(programName != nullptr ? programName : "")
+{
+    assert(Application == nullptr && "one application object per process");
+    argv_[0] = programName_.data();
+    qt_ = std::make_unique<QtApplication>(*this, argc_, argv_);
+    // Only the main window's closing ends the loop, not the last window's.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Regional().Load();
+    Regional().WatchSystemChanges();
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    // The main window was created first and goes last.
+    while (!forms_.empty())
+        forms_.pop_back();
+    mainForm_ = nullptr;
+    qt_.reset();
+    Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    const QString icon = QStringLiteral(":/MAINICON");
+    if (QFile::exists(icon))
+        QApplication::setWindowIcon(QIcon(icon));
+    initialized_ = true;
+}
+
+void TApplication::AdoptForm(std::unique_ptr<QWidget> form)
+{
+    if (mainForm_ == nullptr)
+        mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run()
+{
+    if (ended_ || terminated_)
+        return;
+    ++startupDepth_;
+    if (mainForm_ != nullptr)
+        mainForm_->show();
+    --startupDepth_;
+    while (!ended_ && !terminated_)
+        qt_->exec();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    QCoreApplication::exit(0);
+}
+
+void TApplication::End(int exitCode) noexcept
+{
+    if (ended_)
+        return; // the first ending decides the exit code
+    ended_ = true;
+    exitCode_ = exitCode;
+    // Leaves every running event loop, the report's included, and keeps new ones from starting.
+    QCoreApplication::exit(exitCode);
+}
+
+void TApplication::HandleException(QObject* sender, const std::exception& failure) noexcept
+{
+    if (handling_) {
+        End(0);
+        return;
+    }
+    handling_ = true;
+    CancelMouseCapture();
+    try {
+        if (OnException)
+            OnException(sender, failure);
+        else
+            ShowException(failure);
+    } catch (...) {
+        End(0); // a failure inside the report
+    }
+    handling_ = false;
+}
+
+void TApplication::ShowException(const std::exception& failure)
+{
+    if (silenced_)
+        return;
+    const char* what = failure.what();
+    const QString text = StandardReportText(what != nullptr ? what : "");
+    // There is no console to print to: nothing is shown before start-up has initialised the
+    // application or once the main window has been closed.
+    if (terminated_ || !initialized_)
+        return;
+
+    QWidget* parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
+    QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    // Application-modal rather than disabling the main window: it takes no input, yet repaints.
+    box.setWindowModality(Qt::ApplicationModal);
+    const int answer = box.exec();
+    if (ended_ || answer == QMessageBox::Ok)
+        return;
+    silenced_ = true;
+    End(0);
+}
+
+void TApplication::FailDuringStartup(const std::exception& failure) noexcept
+{
+    HandleException(qt_.get(), failure);
+    End(kStartupFailureExitCode);
+}
+
+void TApplication::ReportEscapedFailure(const std::exception& failure) noexcept
+{
+    HandleException(qt_.get(), failure);
+    if (startupDepth_ > 0)
+        End(kStartupFailureExitCode);
+}
+
+void RunGuarded(void (*call)(void*), void* handler) noexcept
+{
+    if (Application != nullptr && Application->ended_)
+        return; // no message is handled once the program has been ended
+    try {
+        call(handler);
+    } catch (const std::exception& failure) {
+        if (Application == nullptr)
+            std::terminate();
+        Application->ReportEscapedFailure(failure);
+    } catch (...) {
+        if (Application == nullptr)
+            std::terminate();
+        Application->ReportEscapedFailure(UnknownFailure());
+    }
+}

@@ -1,0 +1,132 @@
+// The application object: owns Qt's application and the program's windows, runs the message
+// loop, and turns a failure that escapes an event handler into the standard error report.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+class TApplication
+{
+public:
+    // The exit code after a failure during start-up whose report returned.
+    static constexpr int kStartupFailureExitCode = 217;
+
+    // Only the program's name is passed on to Qt, so Qt's own command-line options
+    // (-reverse, -qwindowgeometry, ...) have no effect: the program takes no options.
+    explicit TApplication(const char* programName);
+    ~TApplication();
+
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // The caption of the error report. Deliberately not Qt's application display name, which
+    // Qt would append to every window title.
+    QString Title;
+
+    // When set, called instead of the report box.
+    std::function<void(QObject* sender, const std::exception& failure)> OnException;
+
+    // Sets the initialised flag (from here on failures are shown in the box) and gives every
+    // window the icon from the resource ":/MAINICON" when the program carries one.
+    void Initialize();
+
+    // Constructs a window; the first becomes the main window. The application owns them all.
+    // A failure during construction is a start-up failure: reported, then the program ends
+    // (ExitCode() 217 when the report returned, 0 after Cancel) and later calls do nothing.
+    template <class T> void CreateForm(T*& reference);
+
+    // Shows the main window and runs the message loop until the program is terminated or
+    // ended from the report. Does nothing when the program has already ended.
+    void Run();
+
+    // Sets the terminated flag and ends the message loop. Closing the main window calls it.
+    void Terminate();
+
+    // The standard error report for a failure that escaped an event handler.
+    void HandleException(QObject* sender, const std::exception& failure) noexcept;
+    void ShowException(const std::exception& failure);
+
+    QWidget* MainForm() const { return mainForm_; }
+    bool Initialized() const { return initialized_; }
+    bool Terminated() const { return terminated_; }
+    bool Silenced() const { return silenced_; }
+    // True once the program has been ended (from the report or by a start-up failure).
+    bool Ended() const { return ended_; }
+
+    // What main returns: 0, or 217 after a start-up failure whose report returned.
+    int ExitCode() const { return exitCode_; }
+
+private:
+    class QtApplication;
+    friend class QtApplication;
+    friend void RunGuarded(void (*call)(void*), void* handler) noexcept;
+
+    void AdoptForm(std::unique_ptr<QWidget> form);
+    void FailDuringStartup(const std::exception& failure) noexcept;
+    void ReportEscapedFailure(const std::exception& failure) noexcept;
+    void End(int exitCode) noexcept;
+
+    std::string programName_;
+    int argc_ = 1;
+    char* argv_[2] = {nullptr, nullptr};
+    std::unique_ptr<QtApplication> qt_;
+    std::vector<std::unique_ptr<QWidget>> forms_;
+    QWidget* mainForm_ = nullptr;
+
+    bool initialized_ = false;
+    bool terminated_ = false;
+    bool handling_ = false;
+    bool silenced_ = false;
+    bool ended_ = false;
+    int startupDepth_ = 0; // > 0 while start-up code runs: its failures end the program
+    int exitCode_ = 0;
+};
+
+// The one application object while it exists, else nullptr.
+extern TApplication* Application;
+
+// The report's text for a failure message: the message (read as Windows-1252 when it is not
+// valid UTF-8) with a full stop added unless it is empty or already ends in one, an empty line,
+// and the two lines that explain OK and Cancel. The message is put in literally.
+QString StandardReportText(std::string_view message);
+
+// Runs an event handler so that no failure unwinds into Qt: a failure that escapes it goes to
+// Application->HandleException (and, during start-up, ends the program). Once the program has
+// been ended no handler runs any more. Every event connection of the program goes through it.
+void RunGuarded(void (*call)(void*), void* handler) noexcept;
+
+template <class F> void Guarded(F&& handler) noexcept
+{
+    using Handler = std::remove_reference_t<F>;
+    RunGuarded([](void* h) { (*static_cast<Handler*>(h))(); },
+               const_cast<void*>(static_cast<const void*>(std::addressof(handler))));
+}
+
+template <class T> void TApplication::CreateForm(T*& reference)
+{
+    static_assert(std::is_base_of_v<QWidget, T>, "a form is a widget");
+    if (ended_)
+        return;
+    ++startupDepth_;
+    try {
+        auto form = std::make_unique<T>();
+        reference = form.get();
+        AdoptForm(std::move(form));
+    } catch (const std::exception& failure) {
+        reference = nullptr;
+        FailDuringStartup(failure);
+    } catch (...) {
+        reference = nullptr;
+        FailDuringStartup(std::runtime_error("Unknown failure"));
+    }
+    --startupDepth_;
+}
