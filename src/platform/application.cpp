@@ -96,9 +96,17 @@ void CancelMouseCapture()
 {
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (window->handle())
+    // Dropping the window system's grab acts on the whole application (an X pointer ungrab,
+    // ReleaseCapture on Windows), so one window is enough. Offscreen platforms have no such grab.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal")
+        return;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->handle() != nullptr) {
             window->setMouseGrabEnabled(false);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -240,7 +248,7 @@ void TApplication::HandleException(QObject* sender, const std::exception& failur
 
 void TApplication::ShowException(const std::exception& failure)
 {
-    if (silenced_)
+    if (silenced_ || ended_)
         return;
     const char* what = failure.what();
     const QString text = StandardReportText(what != nullptr ? what : "");
