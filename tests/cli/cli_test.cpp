@@ -1,0 +1,472 @@
+// Tests of the cfop command, run as a real process: exact output and exit codes for argument
+// lists, codes read from standard input, search across case and accents, JSON read back by a
+// strict reader, and agreement with the window's search for every code of the catalogue.
+#include "core/catalogue.h"
+#include "core/search.h"
+#include "json_reader.h"
+#include "run_process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using runprocess::Input;
+using runprocess::Result;
+using runprocess::Stdin;
+
+const std::string kCfop = LUMETRA_CFOP_EXE;
+
+Result Cfop(const std::vector<std::string>& args, const Input& input = {})
+{
+    return runprocess::Run(kCfop, args, input);
+}
+
+const std::string kTryHelp = "Try 'cfop --help' for more information.\n";
+const std::string k5102 = "5102\tVenda de mercadoria adquirida ou recebida de terceiros\n";
+const std::string k1101 = "1101\tCompra para industrialização\n";
+
+struct Entry
+{
+    int code;
+    std::string text;
+};
+
+std::vector<Entry> Entries()
+{
+    std::vector<Entry> entries;
+    cfop::ForEachEntry([&](int code, std::string_view text, std::string_view) {
+        entries.push_back({code, std::string(text)});
+    });
+    return entries;
+}
+
+struct Node
+{
+    int level;
+    std::string text;
+};
+
+std::vector<Node> TreeNodes()
+{
+    std::vector<Node> nodes;
+    cfop::ForEachTreeNode([&](int level, std::string_view text, int) {
+        nodes.push_back({level, std::string(text)});
+    });
+    return nodes;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start) + "<no newline>");
+    return lines;
+}
+
+struct Case
+{
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int exitCode;
+};
+
+void ExpectRun(const Case& c, const Input& input = {})
+{
+    SCOPED_TRACE(c.name);
+    const Result r = Cfop(c.args, input);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+}
+
+std::string NotACode(const std::string& quoted)
+{
+    return "cfop: " + quoted + " is not a code\n";
+}
+
+TEST(CfopCommand, ArgumentListsGiveExactOutputAndExitCode)
+{
+    const Case cases[] = {
+        {"four digits", {"5102"}, k5102, "", 0},
+        {"dotted form of the official table", {"5.102"}, k5102, "", 0},
+        {"blanks around are ignored", {" \t5102 ", "1.101\t"}, k5102 + k1101, "", 0},
+        {"one line per code, in the order given, repeats kept",
+         {"1101", "5102", "1101"},
+         k1101 + k5102 + k1101,
+         "",
+         0},
+        {"hundred heading",
+         {"5100"},
+         "",
+         "cfop: 5100 is a heading of the catalogue (SAÍDA / 5000 / 5100), not a code\n",
+         1},
+        {"thousand heading in dotted form",
+         {"1.000"},
+         "",
+         "cfop: 1000 is a heading of the catalogue (ENTRADA / 1000), not a code\n",
+         1},
+        {"hundred without codes is no heading", {"1700"}, "", NotACode("\"1700\""), 1},
+        {"numbers and texts that are not codes",
+         {"5404", "0000", "9999", "510", "51020", "5,102", "5.10", "51.02", "+5102", "5102.",
+          "5.1.02", "1e3", "5 102", "", " ", "\xEF\xBC\x95\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x92",
+          "-"},
+         "",
+         NotACode("\"5404\"") + NotACode("\"0000\"") + NotACode("\"9999\"") + NotACode("\"510\"") +
+             NotACode("\"51020\"") + NotACode("\"5,102\"") + NotACode("\"5.10\"") +
+             NotACode("\"51.02\"") + NotACode("\"+5102\"") + NotACode("\"5102.\"") +
+             NotACode("\"5.1.02\"") + NotACode("\"1e3\"") + NotACode("\"5 102\"") +
+             NotACode("\"\"") + NotACode("\" \"") +
+             NotACode("\"\xEF\xBC\x95\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x92\"") + NotACode("\"-\""),
+         1},
+        {"found codes printed, the others reported, exit 1",
+         {"5102", "5100", "x", "1101"},
+         k5102 + k1101,
+         "cfop: 5100 is a heading of the catalogue (SAÍDA / 5000 / 5100), not a code\n" +
+             NotACode("\"x\""),
+         1},
+        {"messages quote control characters and invalid UTF-8 visibly",
+         {"a\"b\\c\td\x01", "\xFF\xC3"},
+         "",
+         NotACode("\"a\\\"b\\\\c\\td\\u0001\"") + NotACode("\"\xEF\xBF\xBD\xEF\xBF\xBD\""),
+         1},
+        {"-- ends the options",
+         {"--", "-5102", "--json"},
+         "",
+         NotACode("\"-5102\"") + NotACode("\"--json\""),
+         1},
+        {"unknown option",
+         {"5102", "--bogus"},
+         "",
+         "cfop: unknown option \"--bogus\"\n" + kTryHelp,
+         2},
+        {"unknown short option", {"-5102"}, "", "cfop: unknown option \"-5102\"\n" + kTryHelp, 2},
+        {"search and tree together",
+         {"--search", "venda", "--tree"},
+         "",
+         "cfop: --search and --tree cannot be combined\n" + kTryHelp,
+         2},
+        {"tree takes no arguments",
+         {"--tree", "5102"},
+         "",
+         "cfop: --tree takes no arguments\n" + kTryHelp,
+         2},
+        {"search needs a word",
+         {"--search"},
+         "",
+         "cfop: --search needs at least one word\n" + kTryHelp,
+         2},
+        {"blank words are no words",
+         {"--search", " ", "", "\t"},
+         "",
+         "cfop: --search needs at least one word\n" + kTryHelp,
+         2},
+        {"search in code order, words in any case",
+         {"--search", "DRAWBACK", "Compra"},
+         "3127\tCompra para industrialização sob o regime de drawback\n"
+         "3217\tCompra para industrialização sob o regime de \"drawback\"\n"
+         "7211\tDevolução de compras para industrialização sob o regime de drawback\n",
+         "",
+         0},
+        {"search that matches nothing",
+         {"--search", "drawback", "ICMS"},
+         "",
+         "cfop: no lookup text contains every word searched\n",
+         1},
+        {"search with invalid UTF-8 matches nothing",
+         {"--search", "\xFF"},
+         "",
+         "cfop: no lookup text contains every word searched\n",
+         1},
+        {"JSON search that matches nothing", {"--json", "--search", "zzz"}, "[]\n", "", 1},
+        {"JSON layout",
+         {"x", "--json", "5102"},
+         "[\n"
+         "  {\"input\": \"x\", \"code\": null, \"kind\": \"invalid\", \"text\": null},\n"
+         "  {\"input\": \"5102\", \"code\": 5102, \"kind\": \"code\", \"text\": \"Venda de "
+         "mercadoria adquirida ou recebida de terceiros\"}\n"
+         "]\n",
+         "",
+         1},
+        {"version", {"--version"}, "cfop (Lumetra CFOP) 2.01\n", "", 0},
+    };
+    for (const Case& c : cases)
+        ExpectRun(c);
+}
+
+TEST(CfopCommand, HelpDescribesEveryOptionAndTheJsonForm)
+{
+    for (const auto& args : {std::vector<std::string>{"--help"}, {"-h", "5100", "--tree"}}) {
+        const Result r = Cfop(args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("Usage: cfop", 0), 0u) << r.out;
+        for (const char* word : {"--search", "--tree", "--json", "--version", "\"kind\"",
+                                 "\"input\"", "\"level\"", "Exit status"})
+            EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    }
+}
+
+TEST(CfopCommand, ReadsOneCodePerLineFromStandardInput)
+{
+    ExpectRun({"codes, blank lines skipped, CRLF accepted, line numbers in messages",
+               {},
+               k5102 + k5102 + k1101,
+               "cfop: line 6: 5100 is a heading of the catalogue (SAÍDA / 5000 / 5100), not a "
+               "code\n" +
+                   NotACode("line 7: \"xyz\""),
+               1},
+              runprocess::Text("5102\n5.102\r\n\n  \t\n 1101 \n5100\nxyz"));
+    ExpectRun({"a NUL byte and invalid UTF-8 in a line",
+               {},
+               k5102,
+               NotACode("line 1: \"\xEF\xBF\xBD\\u00005102\""),
+               1},
+              runprocess::Text(std::string("\xFF\0005102\n5102\n", 12)));
+    ExpectRun({"codes on the command line: standard input is not read", {"1101"}, k1101, "", 0},
+              runprocess::Text("5102\n"));
+
+    // Every code of the catalogue in one batch, in the dotted form.
+    std::string batch;
+    std::string expected;
+    for (const Entry& e : Entries()) {
+        const std::string digits = std::to_string(e.code);
+        batch += digits.substr(0, 1) + "." + digits.substr(1) + "\n";
+        expected += digits + "\t" + e.text + "\n";
+    }
+    ExpectRun({"the whole catalogue", {}, expected, "", 0}, runprocess::Text(batch));
+}
+
+TEST(CfopCommand, NoCodeAndNothingToReadIsAUsageError)
+{
+    const std::string nothing = "cfop: no code given, and none on standard input\n" + kTryHelp;
+    ExpectRun({"standard input closed", {}, "", nothing, 2}, {Stdin::closed, {}});
+    ExpectRun({"standard input /dev/null", {}, "", nothing, 2}, {Stdin::devNull, {}});
+    ExpectRun({"/dev/null with --json", {"--json"}, "", nothing, 2}, {Stdin::devNull, {}});
+    ExpectRun({"only blank lines", {}, "", nothing, 2}, runprocess::Text("\n \n\r\n\t\n"));
+
+    Result r;
+    try {
+        r = Cfop({}, {Stdin::terminal, {}});
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << e.what();
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "cfop: no code given\n" + kTryHelp);
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST(CfopCommand, OutputThatCannotBeWrittenFails)
+{
+    const Result r = runprocess::Run(kCfop, {"--tree"}, {}, "/dev/full");
+    EXPECT_EQ(r.err, "cfop: cannot write the output\n");
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST(CfopCommand, TreeIsTheWindowsTreeIndentedByLevel)
+{
+    const Result r = Cfop({"--tree"});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = Lines(r.out);
+    const std::vector<Node> nodes = TreeNodes();
+    ASSERT_EQ(lines.size(), 594u);
+    ASSERT_EQ(nodes.size(), 594u);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(lines[i], std::string(2 * nodes[i].level, ' ') + nodes[i].text) << i;
+    EXPECT_EQ(lines[3], "      1101 - Compra para industrialização.");
+    EXPECT_EQ(lines[593],
+              "      7949 - Outra saída de mercadoria ou prestação de serviço não especificado.");
+}
+
+// Each query's expected codes are those whose text contains, for every word, one of the
+// spellings listed: the catalogue's own forms of the word, found by plain byte search.
+struct SearchCase
+{
+    std::vector<std::string> query;
+    std::vector<std::vector<std::string>> spellings;
+};
+
+TEST(CfopCommand, SearchIgnoresCaseAndAccents)
+{
+    const std::vector<std::string> devolucao = {"Devolução", "devolução"};
+    const SearchCase cases[] = {
+        {{"devolucao"}, {devolucao}},
+        {{"DEVOLUÇÃO"}, {devolucao}},
+        {{"DeVoLuCaO"}, {devolucao}},
+        // Decomposed: c + combining cedilla, a + combining tilde.
+        {{"devoluc\xCC\xA7"
+          "a\xCC\x83o"},
+         {devolucao}},
+        {{"areas", "LIVRE"}, {{"Áreas"}, {"Livre"}}},
+        {{"ÀREAS"}, {{"Áreas"}}},
+        {{"subsequente"}, {{"subseqüente"}}},
+        {{"ajuste sinief"}, {{"Ajuste SINIEF", "ajuste sinief"}}},
+        {{"icms credito"}, {{"ICMS"}, {"crédito", "Crédito"}}},
+        {{"outra", "SAIDA"}, {{"Outra"}, {"saída"}}},
+        {{"\"drawback\""}, {{"\"drawback\""}}},
+    };
+    const std::vector<Entry> entries = Entries();
+    for (const SearchCase& c : cases) {
+        std::string expected;
+        for (const Entry& e : entries) {
+            bool all = true;
+            for (const auto& forms : c.spellings) {
+                bool any = false;
+                for (const std::string& form : forms)
+                    any = any || e.text.find(form) != std::string::npos;
+                all = all && any;
+            }
+            if (all)
+                expected += std::to_string(e.code) + "\t" + e.text + "\n";
+        }
+        std::vector<std::string> args = {"--search"};
+        args.insert(args.end(), c.query.begin(), c.query.end());
+        SCOPED_TRACE(c.query.front());
+        ASSERT_FALSE(expected.empty());
+        const Result r = Cfop(args);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.exitCode, 0);
+    }
+}
+
+TEST(CfopCommand, JsonForCodesReadsBack)
+{
+    const std::string awkward = "x\"\\/\t\n\x01\x1F\x7F é";
+    // Ill-formed UTF-8 becomes one U+FFFD per maximal subpart: overlong forms, a surrogate, a
+    // value beyond U+10FFFF, truncated sequences; a four-byte character stays as it is.
+    const std::string illFormed = "\xC0\xAF|\xE0\x80\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xE2\x82|"
+                                  "\xF0\x9F\x98|\xF0\x9F\x98\x80";
+    const std::string r2 = "\xEF\xBF\xBD\xEF\xBF\xBD";
+    const std::string r3 = r2 + "\xEF\xBF\xBD";
+    const std::string replaced = r2 + "|" + r3 + "|" + r3 + "|" + r3 +
+                                 "\xEF\xBF\xBD|\xEF\xBF\xBD|" + "\xEF\xBF\xBD|\xF0\x9F\x98\x80";
+    const Result r =
+        Cfop({"--json", "5102", " 5.102 ", "5100", "1.000", awkward, "\xFFz", illFormed});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "");
+    const jsonreader::Value doc = jsonreader::Parse(r.out);
+    ASSERT_EQ(doc.type, jsonreader::Value::Type::array);
+    ASSERT_EQ(doc.items.size(), 7u);
+
+    struct Expected
+    {
+        std::string input;
+        int code; // 0 for null
+        std::string kind;
+        const char* text; // nullptr for null
+    };
+    const Expected expected[] = {
+        {"5102", 5102, "code", "Venda de mercadoria adquirida ou recebida de terceiros"},
+        {" 5.102 ", 5102, "code", "Venda de mercadoria adquirida ou recebida de terceiros"},
+        {"5100", 5100, "heading", "SAÍDA / 5000 / 5100"},
+        {"1.000", 1000, "heading", "ENTRADA / 1000"},
+        {awkward, 0, "invalid", nullptr},
+        {"\xEF\xBF\xBDz", 0, "invalid", nullptr},
+        {replaced, 0, "invalid", nullptr},
+    };
+    for (std::size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const jsonreader::Value& object = doc.items[i];
+        EXPECT_EQ(object.Keys(), (std::vector<std::string>{"input", "code", "kind", "text"}));
+        EXPECT_EQ(object["input"].string, expected[i].input);
+        if (expected[i].code == 0)
+            EXPECT_TRUE(object["code"].IsNull());
+        else
+            EXPECT_EQ(object["code"].number, expected[i].code);
+        EXPECT_EQ(object["kind"].string, expected[i].kind);
+        if (expected[i].text == nullptr)
+            EXPECT_TRUE(object["text"].IsNull());
+        else
+            EXPECT_EQ(object["text"].string, expected[i].text);
+    }
+}
+
+TEST(CfopCommand, JsonForTheWholeCatalogueSearchAndTreeReadsBack)
+{
+    const std::vector<Entry> entries = Entries();
+    std::vector<std::string> args = {"--json"};
+    for (const Entry& e : entries)
+        args.push_back(std::to_string(e.code));
+    Result r = Cfop(args);
+    EXPECT_EQ(r.exitCode, 0);
+    jsonreader::Value doc = jsonreader::Parse(r.out);
+    ASSERT_EQ(doc.items.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(doc.items[i]["code"].number, entries[i].code);
+        EXPECT_EQ(doc.items[i]["kind"].string, "code");
+        EXPECT_EQ(doc.items[i]["text"].string, entries[i].text);
+    }
+
+    r = Cfop({"--search", "drawback", "--json"});
+    EXPECT_EQ(r.exitCode, 0);
+    doc = jsonreader::Parse(r.out);
+    ASSERT_EQ(doc.items.size(), 5u);
+    EXPECT_EQ(doc.items[2].Keys(), (std::vector<std::string>{"code", "text"}));
+    EXPECT_EQ(doc.items[2]["code"].number, 3217);
+    EXPECT_EQ(doc.items[2]["text"].string,
+              "Compra para industrialização sob o regime de \"drawback\"");
+
+    r = Cfop({"--tree", "--json"});
+    EXPECT_EQ(r.exitCode, 0);
+    doc = jsonreader::Parse(r.out);
+    const std::vector<Node> nodes = TreeNodes();
+    ASSERT_EQ(doc.items.size(), nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const jsonreader::Value& object = doc.items[i];
+        EXPECT_EQ(object.Keys(), (std::vector<std::string>{"level", "code", "text"}));
+        EXPECT_EQ(object["level"].number, nodes[i].level);
+        EXPECT_EQ(object["text"].string, nodes[i].text);
+        if (nodes[i].level == 0)
+            EXPECT_TRUE(object["code"].IsNull());
+        else
+            EXPECT_EQ(object["code"].number, std::stoi(nodes[i].text.substr(0, 4))) << i;
+    }
+}
+
+TEST(CfopCommand, JsonFromStandardInputKeepsEachLineAsInput)
+{
+    const Result r = Cfop({"--json"}, runprocess::Text("5102\r\n\n 5100\nx"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "");
+    const jsonreader::Value doc = jsonreader::Parse(r.out);
+    ASSERT_EQ(doc.items.size(), 3u);
+    EXPECT_EQ(doc.items[0]["input"].string, "5102");
+    EXPECT_EQ(doc.items[1]["input"].string, " 5100");
+    EXPECT_EQ(doc.items[1]["kind"].string, "heading");
+    EXPECT_EQ(doc.items[2]["input"].string, "x");
+}
+
+// The command must answer each code with exactly the text the window shows for it. One run
+// takes all of them, in both written forms: the command keeps no state from one code to the next,
+// and a process per code would cost seconds on a busy machine.
+TEST(CfopCommand, EveryCodeGivesTheWindowsText)
+{
+    std::vector<std::string> args;
+    std::string expected;
+    cfop::ForEachEntry([&](int code, std::string_view, std::string_view) {
+        const std::string digits = std::to_string(code);
+        const cfop::TSearchOutcome window = cfop::SearchCode(digits, U',', U'.');
+        ASSERT_EQ(window.kind, cfop::soShowText) << digits;
+        args.push_back(digits);
+        args.push_back(digits.substr(0, 1) + "." + digits.substr(1));
+        expected += digits + "\t" + window.text + "\n";
+        expected += digits + "\t" + window.text + "\n";
+    });
+    ASSERT_EQ(args.size(), 2u * 546u);
+    const Result r = Cfop(args);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+} // namespace
