@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/regional.h"
+#include "platform/windowframe.h"
 
 #include <QTreeWidgetItem>
 
@@ -31,6 +32,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 
     // A top-level window's place is not part of what the designer format applies.
     move(property("designedPosition").toPoint());
+    MakeBorderFixed(this);
     KeepAlongBottom(StatusBar1);
     Button1->setFocus();
 

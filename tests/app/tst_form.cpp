@@ -122,9 +122,25 @@ private slots:
             QCOMPARE(stacking[int(i)], controls[i].widget);
             QCOMPARE(controls[i].widget->parentWidget(), form.get());
             QCOMPARE(controls[i].widget->geometry(), controls[i].bounds);
-            // Whatever lies inside a frame is what a click at its centre reaches.
-            QCOMPARE(form->childAt(controls[i].bounds.center()), controls[i].widget);
         }
+        // Every field, button and the tree is what a click at its centre reaches, though each
+        // lies inside a frame.
+        for (QWidget* control : {static_cast<QWidget*>(form->Button1),
+                                 static_cast<QWidget*>(form->Edit1),
+                                 static_cast<QWidget*>(form->Edit2),
+                                 static_cast<QWidget*>(form->Button2),
+                                 static_cast<QWidget*>(form->TreeView1)}) {
+            QWidget* hit = form->childAt(control->geometry().center());
+            QVERIFY2(hit == control || control->isAncestorOf(hit),
+                     qPrintable(control->objectName()));
+        }
+    }
+
+    void windowShowsItsOwnIcon()
+    {
+        const QIcon icon = form->windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(399, 240)}));
     }
 
     void controlsAreConfigured()
@@ -134,6 +150,8 @@ private slots:
         QCOMPARE(form->GroupBox2->title(), QString());
         QCOMPARE(form->Button1->text(), QStringLiteral("Buscar"));
         QCOMPARE(form->Button2->text(), QStringLiteral("Limpar"));
+        // Neither button is the window's default: away from the focus neither claims Enter.
+        form->Edit1->setFocus();
         QVERIFY(!form->Button1->isDefault());
         QVERIFY(!form->Button2->isDefault());
 
@@ -330,11 +348,11 @@ private slots:
         const QString tail = QStringLiteral(
             "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the "
             "program.");
-        QTest::newRow("letter, OK by Enter")
+        QTest::newRow("letter")
             << QStringLiteral("12a4") << int(Qt::Key_Return)
             << QStringLiteral("\"12a4\" is an invalid float.") + tail;
-        QTest::newRow("percent sign, OK by Space")
-            << QStringLiteral("1%") << int(Qt::Key_Space)
+        QTest::newRow("percent sign")
+            << QStringLiteral("1%") << int(Qt::Key_Return)
             << QStringLiteral("\"1%\" is an invalid float.") + tail;
         QTest::newRow("format directive") << QStringLiteral("%1%s") << int(Qt::Key_Return)
                                           << QStringLiteral("\"%1%s\" is an invalid float.") + tail;

@@ -60,19 +60,33 @@ start_app() {
     sleep 0.3
 }
 
-# Waits for the program to end; prints its exit code.
+# Waits for the program to end and sets EXIT_STATUS to its exit code. Must run in the test's
+# own shell (not in a command substitution), which alone can wait for the program.
+EXIT_STATUS=""
 wait_exit() {
-    local status=0
     for _ in $(seq 100); do
         if ! kill -0 "$APP_PID" 2>/dev/null; then
-            wait "$APP_PID" || status=$?
+            EXIT_STATUS=0
+            wait "$APP_PID" || EXIT_STATUS=$?
             APP_PID=""
-            echo "$status"
             return 0
         fi
         sleep 0.1
     done
     fail "the program did not end"
+}
+
+# The outer top-left corner of the window's frame, as "x,y".
+frame_position() {
+    local x y left top
+    x=$(xwininfo -id "$WID" | awk '/Absolute upper-left X:/{print $4}')
+    y=$(xwininfo -id "$WID" | awk '/Absolute upper-left Y:/{print $4}')
+    read -r left _ top _ < <(xprop -id "$WID" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')
+    echo "$((x - left)),$((y - top))"
+}
+
+client_size() {
+    xwininfo -id "$WID" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'
 }
 
 # Clicks at a point given in the window's client coordinates.
@@ -91,13 +105,19 @@ type_text() {
     sleep 0.2
 }
 
+# Empties the clipboard. xclip stays behind as the owner of the selection, so it must not
+# hold on to the caller's output (a command substitution would wait for it).
+clear_clipboard() {
+    printf '' | xclip -selection clipboard >/dev/null 2>&1
+}
+
 clipboard() {
     xclip -o -selection clipboard 2>/dev/null || true
 }
 
 # Reads the result field through the clipboard: a click focuses it, Ctrl+A and Ctrl+C copy.
 result_text() {
-    printf '' | xclip -selection clipboard
+    clear_clipboard
     click_at 270 102
     keys ctrl+a ctrl+c
     clipboard

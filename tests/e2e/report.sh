@@ -32,5 +32,6 @@ keys Return
 report=$(wait_window "Lumetra CFOP") || fail "the second report box did not appear"
 xdotool windowactivate --sync "$report" >/dev/null 2>&1 || true
 keys Escape
-expect_eq "exit code after Escape" 0 "$(wait_exit)"
+wait_exit
+expect_eq "exit code after Escape" 0 "$EXIT_STATUS"
 echo "report: passed"

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 start_app
 
 selected() {
-    printf '' | xclip -selection clipboard
+    clear_clipboard
     keys ctrl+c
     clipboard
 }

@@ -3,12 +3,8 @@
 source "$(dirname "$0")/lib.sh"
 start_app
 
-eval "$(xdotool getwindowgeometry --shell "$WID")"
-client_x=$X client_y=$Y
-read -r left _right top _bottom < <(xprop -id "$WID" _NET_FRAME_EXTENTS |
-    sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
-expect_eq "frame position" "460,173" "$((client_x - left)),$((client_y - top))"
-expect_eq "client size" "553x434" "$(xwininfo -id "$WID" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
+expect_eq "frame position" "460,173" "$(frame_position)"
+expect_eq "client size" "553x434" "$(client_size)"
 
 # "Buscar" has the focus: Enter searches the empty code field at once.
 keys Return
@@ -23,10 +19,10 @@ expect_eq "search by Enter" "Venda de mercadoria adquirida ou recebida de tercei
 # The border cannot be dragged to another size.
 xdotool windowsize "$WID" 800 600
 sleep 0.5
-expect_eq "size after a resize request" "553x434" \
-    "$(xwininfo -id "$WID" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
+expect_eq "size after a resize request" "553x434" "$(client_size)"
 
 # Closing the window ends the program with exit code 0 and asks nothing.
 xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4
-expect_eq "exit code after closing" 0 "$(wait_exit)"
+wait_exit
+expect_eq "exit code after closing" 0 "$EXIT_STATUS"
 echo "window: passed"
