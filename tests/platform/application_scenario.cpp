@@ -162,8 +162,9 @@ int main(int argc, char** argv)
     Application->Run();
     Say(QStringLiteral("run returned"));
 
-    // After the loop, a failure is reported no more: the window is closed or the user chose
-    // to end the program.
+    // Once the program has been ended no handler runs any more; after a plain close they do.
+    Guarded([] { Say(QStringLiteral("handler ran after the loop")); });
+    // After the loop a failure is reported no more: the window is closed, or the program ended.
     Application->HandleException(nullptr, std::runtime_error("Failure after the loop"));
     return application.ExitCode();
 }

@@ -26,10 +26,8 @@ struct ReportSeen
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::TextFormat format = Qt::AutoText;
     QMessageBox::StandardButtons buttons;
-    QAbstractButton* defaultButton = nullptr;
-    QAbstractButton* escapeButton = nullptr;
-    QAbstractButton* okButton = nullptr;
-    QAbstractButton* cancelButton = nullptr;
+    bool okIsDefault = false;
+    bool cancelIsEscape = false;
     Qt::WindowModality modality = Qt::NonModal;
 };
 
@@ -49,10 +47,10 @@ public:
             seen.icon = box->icon();
             seen.format = box->textFormat();
             seen.buttons = box->standardButtons();
-            seen.defaultButton = box->defaultButton();
-            seen.escapeButton = box->escapeButton();
-            seen.okButton = box->button(QMessageBox::Ok);
-            seen.cancelButton = box->button(QMessageBox::Cancel);
+            seen.okIsDefault = box->defaultButton() != nullptr &&
+                               box->defaultButton() == box->button(QMessageBox::Ok);
+            seen.cancelIsEscape = box->escapeButton() != nullptr &&
+                                  box->escapeButton() == box->button(QMessageBox::Cancel);
             seen.modality = box->windowModality();
             answer_(box);
         });
@@ -152,9 +150,8 @@ private slots:
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.format, Qt::PlainText);
         QCOMPARE(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
-        QVERIFY(seen.okButton != nullptr);
-        QCOMPARE(seen.defaultButton, seen.okButton);
-        QCOMPARE(seen.escapeButton, seen.cancelButton);
+        QVERIFY(seen.okIsDefault);
+        QVERIFY(seen.cancelIsEscape);
         QCOMPARE(seen.modality, Qt::ApplicationModal);
         QVERIFY(!Application->Ended());
         QVERIFY(!Application->Silenced());
@@ -263,13 +260,15 @@ private slots:
         const QString returned = QStringLiteral("run returned");
         const QString goesOn = QStringLiteral("handler ran after the answer");
         const QString noForm = QStringLiteral("no form");
+        const QString afterLoop = QStringLiteral("handler ran after the loop");
 
-        QTest::newRow("window closed") << QStringList{"close"} << 0 << QStringList{returned};
+        QTest::newRow("window closed")
+            << QStringList{"close"} << 0 << QStringList{returned, afterLoop};
 
         QTest::newRow("running: OK") << QStringList{"running-failure", "ok"} << 0
-                                     << QStringList{runningBox, goesOn, returned};
+                                     << QStringList{runningBox, goesOn, returned, afterLoop};
         QTest::newRow("running: Enter") << QStringList{"running-failure", "enter"} << 0
-                                        << QStringList{runningBox, goesOn, returned};
+                                        << QStringList{runningBox, goesOn, returned, afterLoop};
         for (const char* answer : {"cancel", "escape", "close"})
             QTest::addRow("running: %s", answer)
                 << QStringList{"running-failure", answer} << 0 << QStringList{runningBox, returned};
