@@ -29,7 +29,7 @@ LCID chosenLocale = LOCALE_USER_DEFAULT;
 char32_t ReadLocaleCharacter(LCTYPE item, char32_t fallback)
 {
     char buffer[4] = {};
-    const int length = GetLocaleInfoA(chosenLocale, item, buffer, sizeof buffer);
+    const int length = GetLocaleInfoA(chosenLocale, item, buffer, static_cast<int>(sizeof buffer));
     if (length <= 1)
         return fallback;
     wchar_t wide[4] = {};
