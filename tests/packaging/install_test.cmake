@@ -1,0 +1,64 @@
+# Installs the build into a fresh prefix, then configures, builds and runs a separate consumer
+# project against that prefix alone, and runs the installed cfop.
+#   cmake -DBUILD_DIR=... -DCONSUMER_DIR=... -DWORK_DIR=... -DCONFIG=... -DCXX_COMPILER=...
+#         -DGENERATOR=... -P install_test.cmake
+cmake_minimum_required(VERSION 3.21)
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT status EQUAL 0)
+        list(JOIN ARGN " " command)
+        message(FATAL_ERROR "failed (${status}): ${command}\n${out}")
+    endif()
+    set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_equal actual expected what)
+    if(NOT actual STREQUAL expected)
+        message(FATAL_ERROR "${what}:\n--- expected\n${expected}\n--- actual\n${actual}")
+    endif()
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+set(consumer_build ${WORK_DIR}/consumer-build)
+file(REMOVE_RECURSE ${WORK_DIR})
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
+
+file(GLOB_RECURSE config_files ${prefix}/*/LumetraCfopConfig.cmake)
+list(LENGTH config_files count)
+expect_equal("${count}" "1" "installed LumetraCfopConfig.cmake files")
+foreach(header catalogue.h search.h)
+    if(NOT EXISTS ${prefix}/include/lumetra-cfop/core/${header})
+        message(FATAL_ERROR "header not installed: include/lumetra-cfop/core/${header}")
+    endif()
+endforeach()
+
+set(cfop ${prefix}/bin/cfop${CMAKE_EXECUTABLE_SUFFIX})
+run(${cfop} 5.102)
+expect_equal("${out}" "5102\tVenda de mercadoria adquirida ou recebida de terceiros\n"
+             "installed cfop 5.102")
+
+# Only the prefix may satisfy find_package: no package registry, no system folders.
+run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${consumer_build} -G ${GENERATOR}
+    -DCMAKE_BUILD_TYPE=${CONFIG} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF
+    -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF)
+get_filename_component(config_dir ${config_files} DIRECTORY)
+string(FIND "${out}" "LumetraCfop 2.01 found in ${config_dir}" found)
+if(found EQUAL -1)
+    message(FATAL_ERROR "the consumer did not find the package in ${config_dir}:\n${out}")
+endif()
+
+run(${CMAKE_COMMAND} --build ${consumer_build} --config ${CONFIG})
+
+file(GLOB_RECURSE consumer_exe ${consumer_build}/consumer${CMAKE_EXECUTABLE_SUFFIX})
+run(${consumer_exe})
+expect_equal("${out}" "Venda de mercadoria adquirida ou recebida de terceiros
+CFOP Invalida!
+error: \"x\" is an invalid float
+546 entries, 594 tree nodes, 1101: Compra para industrialização
+" "consumer output")
+
+message(STATUS "installed, found, built and ran the consumer")
