@@ -78,10 +78,17 @@ wait_exit() {
 
 # The outer top-left corner of the window's frame, as "x,y".
 frame_position() {
-    local x y left top
+    local x y extents="" left top
+    # The window manager sets the frame extents shortly after mapping the window.
+    for _ in $(seq 50); do
+        extents=$(xprop -id "$WID" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+        [ -n "$extents" ] && break
+        sleep 0.1
+    done
+    [ -n "$extents" ] || fail "the window manager set no frame extents"
+    IFS=, read -r left _ top _ <<<"$extents"
     x=$(xwininfo -id "$WID" | awk '/Absolute upper-left X:/{print $4}')
     y=$(xwininfo -id "$WID" | awk '/Absolute upper-left Y:/{print $4}')
-    read -r left _ top _ < <(xprop -id "$WID" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')
     echo "$((x - left)),$((y - top))"
 }
 
