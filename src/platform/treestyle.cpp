@@ -19,6 +19,8 @@ CfopTreeStyle::CfopTreeStyle(const QString& baseStyleName)
 {
 }
 
+CfopTreeStyle::CfopTreeStyle(QStyle* base) : QProxyStyle(base) {}
+
 void CfopTreeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const
 {
@@ -129,7 +131,7 @@ void CfopTreeStyle::drawBranch(const QStyleOption* option, QPainter* painter) co
 }
 
 // The item's background, with the selection highlight narrowed to the caption's own width: the
-// cell itself is as wide as the widest caption shown, which would otherwise paint it row-wide.
+// cell is as wide as the widest caption shown, and some styles paint a selected item's whole cell.
 void CfopTreeStyle::drawItemPanel(const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
 {

@@ -14,6 +14,8 @@ public:
     // Builds a fresh instance of the style named baseStyleName (the application's own, by default)
     // so that the proxy never shares, or takes ownership of, the application's style object.
     explicit CfopTreeStyle(const QString& baseStyleName = {});
+    // Over a given style object, which the proxy then owns.
+    explicit CfopTreeStyle(QStyle* base);
 
     static constexpr QRgb signColour = qRgb(0, 128, 0); // boxes and their plus/minus bars
     static constexpr QRgb lineColour = qRgb(0, 0, 255); // tree lines

@@ -39,10 +39,6 @@ CfopTreeView::CfopTreeView(QWidget* parent) : QTreeWidget(parent), look_(new Cfo
     // and the horizontal scroll bar follows what is open.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    // Qt widens the column when a heading opens but does not narrow it when one closes.
-    const auto fitColumn = [this] { header()->resizeSections(QHeaderView::ResizeToContents); };
-    connect(this, &QTreeView::collapsed, this, fitColumn);
-    connect(this, &QTreeView::expanded, this, fitColumn);
 
     setSelectionMode(ExtendedSelection);
     setSelectionBehavior(SelectItems);

@@ -12,7 +12,11 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolTip>
 
@@ -37,6 +41,45 @@ protected:
     {
         Q_UNUSED(event);
         ++contextMenus;
+    }
+};
+
+// A base style that shows whatever the tree's look lets through: it gives an item's text the
+// whole cell and paints a selected item's whole cell, fills a hovered item in orange and draws
+// focus rectangles in magenta.
+constexpr QRgb hoverColour = qRgb(255, 128, 0);
+constexpr QRgb focusFrameColour = qRgb(255, 0, 255);
+
+class EagerStyle : public QProxyStyle
+{
+public:
+    EagerStyle() : QProxyStyle(QStringLiteral("fusion")) {}
+
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override
+    {
+        if (element == SE_ItemViewItemText)
+            return option->rect;
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameFocusRect) {
+            painter->fillRect(option->rect, QColor::fromRgb(focusFrameColour));
+            return;
+        }
+        if (element == PE_PanelItemViewItem && (option->state & State_Selected)) {
+            painter->fillRect(option->rect, option->palette.brush(QPalette::Highlight));
+            return;
+        }
+        if ((element == PE_PanelItemViewItem || element == PE_PanelItemViewRow) &&
+            (option->state & State_MouseOver)) {
+            painter->fillRect(option->rect, QColor::fromRgb(hoverColour));
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
 
@@ -207,10 +250,12 @@ private slots:
     void keysAndDoubleClickOpenAndClose();
     void closingKeepsDescendantsOpen();
     void hiddenSelectedNodeStandsAtItsHeading();
+    void draggingSelectsNothingMore();
     void horizontalBarFollowsWideCaptions();
     void boxesAreGreenSquaresAtEachHeading();
     void linesAreBlueOnePixelAndJoinEveryNode();
     void highlightCoversCaptionInFocusedAndUnfocusedLook();
+    void lookDropsHoverAndFocusStates();
 
 private:
     std::unique_ptr<Fixture> f_;
@@ -526,15 +571,33 @@ void TestTreeView::hiddenSelectedNodeStandsAtItsHeading()
     f_->open({"ENTRADA", "1000", "1100"});
     QTreeWidgetItem* entry = (*f_)["1101"];
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, captionPoint(tree, entry));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, boxPoint(tree, (*f_)["ENTRADA"]));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, boxPoint(tree, (*f_)["1000"]));
 
-    // Closing the heading hides the selected node but does not change the selection ...
+    // Closing a heading hides the selected node but changes no selection ...
+    QCOMPARE(shownRows(tree), QStringList({"ENTRADA", "1000", "2000", QStringLiteral("SAÍDA")}));
     QCOMPARE(tree->currentItem(), entry);
     QCOMPARE(selectedNames(tree), QStringList({"1101"}));
+    // ... marking every shown row keeps it selected too ...
+    QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(tree->currentItem(), entry);
+    QCOMPARE(selectedNames(tree),
+             QStringList({"1000", "1101", "2000", "ENTRADA", QStringLiteral("SAÍDA")}));
     // ... and the next move starts from the closed heading's row, not from the top.
     QTest::keyClick(tree, Qt::Key_Down);
-    QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("SAÍDA"));
-    QCOMPARE(selectedNames(tree), QStringList({QStringLiteral("SAÍDA")}));
+    QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("2000"));
+    QCOMPARE(selectedNames(tree), QStringList({"2000"}));
+}
+
+void TestTreeView::draggingSelectsNothingMore()
+{
+    CfopTreeView* tree = f_->tree;
+    f_->open({"ENTRADA", "1000", "1100"});
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, captionPoint(tree, (*f_)["1100"]));
+    QTest::mouseMove(tree->viewport(), captionPoint(tree, (*f_)["1900"]));
+    QTest::mouseMove(tree->viewport(), captionPoint(tree, (*f_)["2000"]));
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, captionPoint(tree, (*f_)["2000"]));
+    QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("1100"));
+    QCOMPARE(selectedNames(tree), QStringList({"1100"}));
 }
 
 void TestTreeView::horizontalBarFollowsWideCaptions()
@@ -736,7 +799,15 @@ void TestTreeView::highlightCoversCaptionInFocusedAndUnfocusedLook()
     const int textWidth = tree->fontMetrics().horizontalAdvance(shortOne->text(0));
     QVERIFY2(tree->visualItemRect((*f_)["1931"]).width() > 4 * textWidth, "the column is wide");
 
-    for (const bool focused : {true, false}) {
+    // Last, over a base style that paints a selected item's whole cell, as some desktop styles
+    // do, and that would draw a focus rectangle: the tree still shows the caption's area only.
+    for (const QString& look : QStringList{"focused", "unfocused", "eager style"}) {
+        const bool focused = look != "unfocused";
+        if (look == "eager style") {
+            auto* style = new CfopTreeStyle(new EagerStyle);
+            style->setParent(tree);
+            tree->setStyle(style);
+        }
         if (focused)
             tree->setFocus();
         else
@@ -744,25 +815,60 @@ void TestTreeView::highlightCoversCaptionInFocusedAndUnfocusedLook()
         const QImage image = grabTree(tree);
         const QColor drawn = focused ? focusedColour : unfocusedColour;
         const QColor other = focused ? unfocusedColour : focusedColour;
-        QVERIFY(pixelsOf(image, other.rgb(), area).empty());
+        QVERIFY2(pixelsOf(image, other.rgb(), area).empty(), qPrintable(look));
+        QVERIFY2(pixelsOf(image, focusFrameColour, area).empty(),
+                 qPrintable(look + ": focus rectangle"));
 
         const std::set<Pixel> lit = pixelsOf(image, drawn.rgb(), caption & area);
-        QVERIFY2(!lit.empty(), "the selected caption is highlighted");
+        QVERIFY2(!lit.empty(), qPrintable(look));
         int left = INT_MAX;
         int right = INT_MIN;
         for (const auto& [x, y] : lit) {
             left = std::min(left, x);
             right = std::max(right, x);
         }
-        QVERIFY2(left >= caption.left(), "the highlight stays off the branch area");
-        QVERIFY2(left <= caption.left() + 4, "the highlight starts at the caption");
-        QVERIFY2(right >= caption.left() + textWidth, "the highlight covers the text");
-        QVERIFY2(right <= caption.left() + textWidth + 12, "the highlight ends with the text");
+        QVERIFY2(left >= caption.left(), qPrintable(look + ": highlight on the branch area"));
+        QVERIFY2(left <= caption.left() + 4, qPrintable(look + ": highlight after the caption"));
+        QVERIFY2(right >= caption.left() + textWidth, qPrintable(look + ": text not covered"));
+        QVERIFY2(right <= caption.left() + textWidth + 12,
+                 qPrintable(look + ": highlight beyond the caption"));
 
         // The marked wide caption is highlighted too.
         const QRect marked = tree->visualItemRect((*f_)["1931"]).translated(origin) & area;
-        QVERIFY(!pixelsOf(image, drawn.rgb(), marked).empty());
+        QVERIFY2(!pixelsOf(image, drawn.rgb(), marked).empty(), qPrintable(look));
     }
+}
+
+void TestTreeView::lookDropsHoverAndFocusStates()
+{
+    // What the view hands the style for a hovered, focused current item, drawn over a base
+    // style that would show both.
+    CfopTreeStyle style(new EagerStyle);
+    QImage image(240, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem item;
+    item.initFrom(f_->tree);
+    item.rect = image.rect();
+    item.text = QStringLiteral("1000");
+    item.features |= QStyleOptionViewItem::HasDisplay;
+    item.state |= QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Active;
+    style.drawPrimitive(QStyle::PE_PanelItemViewRow, &item, &painter, f_->tree);
+    style.drawControl(QStyle::CE_ItemViewItem, &item, &painter, f_->tree);
+    item.state |= QStyle::State_Selected;
+    style.drawControl(QStyle::CE_ItemViewItem, &item, &painter, f_->tree);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(f_->tree);
+    frame.rect = image.rect();
+    style.drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, f_->tree);
+    painter.end();
+
+    QVERIFY(pixelsOf(image, hoverColour, image.rect()).empty());
+    QVERIFY(pixelsOf(image, focusFrameColour, image.rect()).empty());
+    QVERIFY2(!pixelsOf(image, item.palette.color(QPalette::Active, QPalette::Highlight).rgb(),
+                       image.rect())
+                  .empty(),
+             "the selected item was drawn");
 }
 
 QTEST_MAIN(TestTreeView)
