@@ -372,7 +372,8 @@ void TestTreeView::opensNoEditor()
 void TestTreeView::clicksSelectAndMark_data()
 {
     // Each step is "how:node"; how is left, ctrl, shift, ctrlshift, right or box (the expand
-    // box, left button). After the steps: the selected node and every highlighted node.
+    // box, left button), and no node means the empty area below the rows. After the steps: the
+    // selected node and every highlighted node.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("current");
     QTest::addColumn<QStringList>("selected");
@@ -398,6 +399,9 @@ void TestTreeView::clicksSelectAndMark_data()
         << QStringList{"left:1100", "ctrl:1101", "right:1900"} << "1900" << QStringList{"1900"};
     QTest::newRow("right button on a marked node selects it alone")
         << QStringList{"left:1100", "ctrl:1101", "right:1101"} << "1101" << QStringList{"1101"};
+    QTest::newRow("clicks below the last row change nothing")
+        << QStringList{"left:1101", "ctrl:2000", "left:", "right:", "ctrl:"} << "1101"
+        << QStringList{"1101", "2000"};
     QTest::newRow("expand box changes no selection")
         << QStringList{"left:1101", "ctrl:2000", "box:1900", "box:1900"} << "1101"
         << QStringList{"1101", "2000"};
@@ -414,8 +418,10 @@ void TestTreeView::clicksSelectAndMark()
     const QStringList rows = shownRows(tree);
     for (const QString& step : steps) {
         const QString how = step.section(':', 0, 0);
+        // No node named: the empty area below the last row.
         QTreeWidgetItem* node = (*f_)[step.section(':', 1)];
-        QVERIFY2(node != nullptr, qPrintable(step));
+        const QPoint below(40, tree->viewport()->height() - 4);
+        QVERIFY2(node != nullptr || tree->itemAt(below) == nullptr, qPrintable(step));
         const Qt::KeyboardModifiers modifiers = how == "ctrl"    ? Qt::ControlModifier
                                                 : how == "shift" ? Qt::ShiftModifier
                                                 : how == "ctrlshift"
@@ -423,7 +429,10 @@ void TestTreeView::clicksSelectAndMark()
                                                     : Qt::NoModifier;
         const bool box = how == "box";
         QTest::mouseClick(tree->viewport(), how == "right" ? Qt::RightButton : Qt::LeftButton,
-                          modifiers, box ? boxPoint(tree, node) : captionPoint(tree, node));
+                          modifiers,
+                          node == nullptr ? below
+                          : box           ? boxPoint(tree, node)
+                                          : captionPoint(tree, node));
     }
     QCOMPARE(nameOf(tree->currentItem()), current);
     QCOMPARE(selectedNames(tree), selected);
