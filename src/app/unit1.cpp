@@ -92,6 +92,8 @@ void FillCfopTree(QTreeWidget* tree)
     QTreeWidgetItem* hundred7900 = nullptr;
     cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
         auto* node = new QTreeWidgetItem({QString::fromUtf8(text.data(), qsizetype(text.size()))});
+        // Browsed only: never checked, dragged or dropped on.
+        node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         if (parent < 0) {
             roots.append(node);
         } else {

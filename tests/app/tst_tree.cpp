@@ -143,6 +143,7 @@ private slots:
             QCOMPARE(item->columnCount(), 1);
             QVERIFY(!item->data(0, Qt::UserRole).isValid());
             QVERIFY(item->icon(0).isNull());
+            QCOMPARE(item->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         }
         QCOMPARE(items.size(), 594);
         QCOMPARE(perLevel[0], 2);
