@@ -237,7 +237,7 @@ check_window() {
 REPORTS=0
 for ((step = 1; step <= steps; step++)); do
     random_action
-    if ((step % 50 == 0)); then
+    if ((step % 50 == 0 && step < steps)); then
         check_window
     fi
 done
