@@ -12,17 +12,19 @@ trap 'stop_app; rm -rf "$logs"' EXIT
 
 if ldd "$LUMETRA_EXE" | grep -q libasan; then
     checker=leak-sanitizer
-    export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-    export ASAN_OPTIONS="detect_leaks=1:log_path=$logs/asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    lsan="suppressions=$here/lsan.supp:print_suppressions=0"
+    export LSAN_OPTIONS="$lsan${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    # Last, so that they win over the caller's: the leak check on, the report in a file.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:log_path=$logs/asan"
     "$LUMETRA_EXE" &
 else
     checker=valgrind
     command -v valgrind >/dev/null || fail "valgrind is not installed"
     # A child forked by a library (D-Bus autolaunch) would write its own report: silenced, it is
     # not our program.
-    valgrind --tool=memcheck --child-silent-after-fork=yes --leak-check=full --show-leak-kinds=definite \
-        --errors-for-leak-kinds=definite --num-callers=40 --suppressions="$here/leaks.supp" \
-        --log-file="$logs/valgrind.log" "$LUMETRA_EXE" &
+    valgrind --tool=memcheck --child-silent-after-fork=yes --leak-check=full \
+        --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40 \
+        --suppressions="$here/leaks.supp" --log-file="$logs/valgrind.log" "$LUMETRA_EXE" &
 fi
 APP_PID=$!
 
@@ -100,7 +102,8 @@ done
 
 if [ "$checker" = valgrind ]; then
     log=$logs/valgrind.log
-    grep -E 'definitely lost|indirectly lost|ERROR SUMMARY' "$log" | sed 's/^==[0-9]*== */valgrind: /'
+    grep -E 'definitely lost|indirectly lost|ERROR SUMMARY' "$log" |
+        sed 's/^==[0-9]*== */valgrind: /'
     lost=$(sed -n 's/.*definitely lost: \([0-9,]*\) bytes.*/\1/p' "$log" | tr -d ,)
     grep -q 'ERROR SUMMARY' "$log" || { cat "$log"; fail "valgrind wrote no summary"; }
     if [ "${lost:-0}" != 0 ]; then
