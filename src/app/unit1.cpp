@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/regional.h"
+#include "platform/treeview.h"
 #include "platform/windowframe.h"
 
 #include <QTreeWidgetItem>
@@ -46,8 +47,8 @@ void TForm1::Button1Click()
 {
     Guarded([this] {
         const Separators separators = Regional().Current();
-        const cfop::TSearchOutcome outcome = cfop::SearchCode(
-            Edit1->text().toStdString(), separators.decimal, separators.thousands);
+        const cfop::TSearchOutcome outcome =
+            cfop::SearchCode(Edit1->text().toStdString(), separators.decimal, separators.thousands);
         switch (outcome.kind) {
         case cfop::soShowText:
             SetControlText(Edit2, QString::fromStdString(outcome.text));
@@ -82,29 +83,20 @@ void TForm1::Edit1Change() {}
 void TForm1::Edit2Change() {}
 void TForm1::FormCreate() {}
 
-void FillCfopTree(QTreeWidget* tree)
+void FillCfopTree(CfopTreeView* tree)
 {
     // Nodes are made in visiting order, so a parent's position is an index into this list.
-    // They are built detached and handed to the tree in one step, which spares the view a
-    // model update per node.
     std::vector<QTreeWidgetItem*> nodes;
-    QList<QTreeWidgetItem*> roots;
     QTreeWidgetItem* hundred7900 = nullptr;
     cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
-        auto* node = new QTreeWidgetItem({QString::fromUtf8(text.data(), qsizetype(text.size()))});
-        // Browsed only: never checked, dragged or dropped on.
-        node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        if (parent < 0) {
-            roots.append(node);
-        } else {
-            nodes[size_t(parent)]->addChild(node);
-        }
+        QTreeWidgetItem* node =
+            tree->appendNode(parent < 0 ? nullptr : nodes[size_t(parent)],
+                             QString::fromUtf8(text.data(), qsizetype(text.size())));
         if (level == 2 && text == "7900") {
             hundred7900 = node;
         }
         nodes.push_back(node);
     });
-    tree->addTopLevelItems(roots);
 
     // Flagged open without opening its ancestors: it shows open once the user opens them.
     if (hundred7900 != nullptr) {

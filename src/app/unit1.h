@@ -14,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class QTreeWidget;
 
 namespace Ui {
 class TForm1;
@@ -57,4 +56,4 @@ extern TForm1* Form1;
 
 // Fills an empty tree with every heading and code of the catalogue, in catalogue order,
 // with only the hundred heading "7900" flagged open.
-void FillCfopTree(QTreeWidget* tree);
+void FillCfopTree(CfopTreeView* tree);

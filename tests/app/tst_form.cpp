@@ -125,11 +125,10 @@ private slots:
         }
         // Every field, button and the tree is what a click at its centre reaches, though each
         // lies inside a frame.
-        for (QWidget* control : {static_cast<QWidget*>(form->Button1),
-                                 static_cast<QWidget*>(form->Edit1),
-                                 static_cast<QWidget*>(form->Edit2),
-                                 static_cast<QWidget*>(form->Button2),
-                                 static_cast<QWidget*>(form->TreeView1)}) {
+        for (QWidget* control :
+             {static_cast<QWidget*>(form->Button1), static_cast<QWidget*>(form->Edit1),
+              static_cast<QWidget*>(form->Edit2), static_cast<QWidget*>(form->Button2),
+              static_cast<QWidget*>(form->TreeView1)}) {
             QWidget* hit = form->childAt(control->geometry().center());
             QVERIFY2(hit == control || control->isAncestorOf(hit),
                      qPrintable(control->objectName()));
@@ -226,9 +225,9 @@ private slots:
         QCOMPARE(shown, QStringLiteral("Compra para industrialização"));
 
         form->Edit1->setText(QStringLiteral("1102"));
-        for (QWidget* target : {static_cast<QWidget*>(form->Edit2),
-                                static_cast<QWidget*>(form->TreeView1),
-                                static_cast<QWidget*>(form->Edit1)}) {
+        for (QWidget* target :
+             {static_cast<QWidget*>(form->Edit2), static_cast<QWidget*>(form->TreeView1),
+              static_cast<QWidget*>(form->Edit1)}) {
             target->setFocus();
             QTest::keyClick(target, Qt::Key_Escape);
             if (target != form->Edit1) {
@@ -348,12 +347,10 @@ private slots:
         const QString tail = QStringLiteral(
             "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the "
             "program.");
-        QTest::newRow("letter")
-            << QStringLiteral("12a4") << int(Qt::Key_Return)
-            << QStringLiteral("\"12a4\" is an invalid float.") + tail;
-        QTest::newRow("percent sign")
-            << QStringLiteral("1%") << int(Qt::Key_Return)
-            << QStringLiteral("\"1%\" is an invalid float.") + tail;
+        QTest::newRow("letter") << QStringLiteral("12a4") << int(Qt::Key_Return)
+                                << QStringLiteral("\"12a4\" is an invalid float.") + tail;
+        QTest::newRow("percent sign") << QStringLiteral("1%") << int(Qt::Key_Return)
+                                      << QStringLiteral("\"1%\" is an invalid float.") + tail;
         QTest::newRow("format directive") << QStringLiteral("%1%s") << int(Qt::Key_Return)
                                           << QStringLiteral("\"%1%s\" is an invalid float.") + tail;
         QTest::newRow("markup") << QStringLiteral("<b>") << int(Qt::Key_Return)

@@ -127,8 +127,8 @@ private slots:
     {
         std::vector<Node> walked;
         cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
-            walked.push_back({level, QString::fromUtf8(text.data(), qsizetype(text.size())),
-                              parent});
+            walked.push_back(
+                {level, QString::fromUtf8(text.data(), qsizetype(text.size())), parent});
         });
 
         const QList<QTreeWidgetItem*> items = AllItems(tree);
