@@ -315,8 +315,6 @@ private slots:
         QCOMPARE(resultChanges.count(), 1);
 
         form->Edit2->setSelection(6, 9);
-        form->Edit2->setCursorPosition(3);
-        form->Edit2->setSelection(6, 9);
         const QString selected = form->Edit2->selectedText();
         QTest::keyClick(form->Edit1, Qt::Key_Return);
         QCOMPARE(resultChanges.count(), 1);
