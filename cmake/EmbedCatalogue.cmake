@@ -1,11 +1,17 @@
-# Turns the catalogue's data file (one entry a line: four-digit code, a tab, the lookup text) into
-# C++ initialisers, so that the program carries its catalogue and opens no file at run time.
+# Turns one of the catalogue's data files into C++ initialisers, so that the program carries its
+# catalogue and opens no file at run time.
 #
-#   cmake -DINPUT=data/cfop.tsv -DOUTPUT=cfop_entries.inc -P EmbedCatalogue.cmake
+#   cmake -DINPUT=data/cfop.tsv -DOUTPUT=cfop_entries.inc [-DFORMAT=entries] -P EmbedCatalogue.cmake
 #
-# Each line becomes `{1101, R"cfop(text)cfop"},`. Any line that does not fit that shape stops the
-# build here, with its line number, rather than turning into a puzzling compiler error later; the
-# catalogue's own rules (order, counts, characters) are checked by the compiler in catalogue.cpp.
+# FORMAT names the file's columns (see data/README.md) and what each line becomes:
+#   entries   CODE TEXT                           {1101, R"cfop(text)cfop"},
+#   wordings  CODE TEXT VALID_FROM VALID_TO ACT   {1101, R"cfop(text)cfop", Day(2024, 6, 1), std::nullopt, R"cfop(act)cfop"},
+#   headings  CODE TITLE                          {1100, R"cfop(title)cfop"},
+#   notes     KIND CODE VALID_FROM NOTE           {NoteKind::group, 1100, Day(2024, 6, 1), R"cfop(...)cfop"},
+# In a note, the two characters \n are a paragraph break; it becomes a real one. Any line that
+# does not fit its shape stops the build here, with its line number, rather than turning into a
+# puzzling compiler error later; the catalogue's own rules (order, counts, characters) are checked
+# by the compiler in the edition's source file.
 
 cmake_policy(VERSION 3.21)
 
@@ -14,6 +20,28 @@ foreach(required INPUT OUTPUT)
         message(FATAL_ERROR "EmbedCatalogue: -D${required}=... is missing")
     endif()
 endforeach()
+if(NOT DEFINED FORMAT)
+    set(FORMAT entries)
+endif()
+
+set(code "([1-9][0-9][0-9][0-9])")
+set(text "([^\t]+)")
+set(date "([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])")
+if(FORMAT STREQUAL "entries")
+    set(shape "^${code}\t${text}$")
+    set(what "a four-digit code, a tab and a text")
+elseif(FORMAT STREQUAL "wordings")
+    set(shape "^${code}\t${text}\t${date}\t([0-9-]*)\t${text}$")
+    set(what "a code, a text, a first day, an optional last day and an act, tab-separated")
+elseif(FORMAT STREQUAL "headings")
+    set(shape "^${code}\t${text}$")
+    set(what "a four-digit code, a tab and a title")
+elseif(FORMAT STREQUAL "notes")
+    set(shape "^(group|code)\t${code}\t${date}\t${text}$")
+    set(what "group or code, a code, a first day and a note, tab-separated")
+else()
+    message(FATAL_ERROR "EmbedCatalogue: unknown FORMAT '${FORMAT}'")
+endif()
 
 # Control bytes are looked for in the file's bytes: file(READ) would stop at a NUL and drop the
 # carriage return of a Windows line break. Tab and line feed are the only ones with a role.
@@ -31,13 +59,22 @@ endif()
 
 file(READ "${INPUT}" content)
 
-# These characters would change how CMake splits the file into lines; none belongs in a lookup text.
-foreach(forbidden ";" "[" "]" "\\")
+# Brackets would change how CMake splits the file into lines; a backslash has no place in a text
+# but in a note's paragraph break. Semicolons, which notes use, are hidden from the split behind
+# a control character, which the check above has ruled out of the file.
+foreach(forbidden "[" "]")
     string(FIND "${content}" "${forbidden}" at)
     if(NOT at EQUAL -1)
         message(FATAL_ERROR "${INPUT}: contains the character '${forbidden}'")
     endif()
 endforeach()
+string(REPLACE "\\n" "" without_breaks "${content}")
+string(FIND "${without_breaks}" "\\" at)
+if(NOT at EQUAL -1 OR (NOT FORMAT STREQUAL "notes" AND NOT without_breaks STREQUAL content))
+    message(FATAL_ERROR "${INPUT}: contains a backslash that is no paragraph break of a note")
+endif()
+string(ASCII 1 semicolon_mark)
+string(REPLACE ";" "${semicolon_mark}" content "${content}")
 
 if(NOT content MATCHES "\n$")
     message(FATAL_ERROR "${INPUT}: is empty or does not end with a line break")
@@ -45,20 +82,60 @@ endif()
 string(REGEX REPLACE "\n$" "" content "${content}")
 string(REPLACE "\n" ";" lines "${content}")
 
+# A literal of its own for every text and paragraph: MSVC takes at most 16380 bytes in one.
+function(literal out value)
+    string(FIND "${value}" ")cfop\"" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "${INPUT}:${number}: the text contains the literal's delimiter )cfop\"")
+    endif()
+    string(REPLACE "${semicolon_mark}" ";" value "${value}")
+    string(REPLACE "\\n" ")cfop\" \"\\n\" R\"cfop(" value "${value}")
+    string(LENGTH "${value}" length)
+    if(length GREATER 16000)
+        message(FATAL_ERROR "${INPUT}:${number}: a text or paragraph longer than 16000 bytes")
+    endif()
+    set(${out} "R\"cfop(${value})cfop\"" PARENT_SCOPE)
+endfunction()
+
+function(day out text)
+    if(NOT text MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+        message(FATAL_ERROR "${INPUT}:${number}: expected a date as YYYY-MM-DD: '${text}'")
+    endif()
+    math(EXPR month "${CMAKE_MATCH_2}")
+    math(EXPR day "${CMAKE_MATCH_3}")
+    set(${out} "Day(${CMAKE_MATCH_1}, ${month}, ${day})" PARENT_SCOPE)
+endfunction()
+
 set(entries "")
 set(number 0)
 foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
-    if(NOT line MATCHES "^([1-9][0-9][0-9][0-9])\t([^\t]+)$")
-        message(FATAL_ERROR "${INPUT}:${number}: expected a four-digit code, a tab and a text: '${line}'")
+    if(NOT line MATCHES "${shape}")
+        string(REPLACE "${semicolon_mark}" ";" line "${line}")
+        message(FATAL_ERROR "${INPUT}:${number}: expected ${what}: '${line}'")
     endif()
-    set(code "${CMAKE_MATCH_1}")
-    set(text "${CMAKE_MATCH_2}")
-    string(FIND "${text}" ")cfop\"" at)
-    if(NOT at EQUAL -1)
-        message(FATAL_ERROR "${INPUT}:${number}: the text contains the literal's delimiter )cfop\"")
+    if(FORMAT STREQUAL "entries" OR FORMAT STREQUAL "headings")
+        literal(text "${CMAKE_MATCH_2}")
+        string(APPEND entries "    {${CMAKE_MATCH_1}, ${text}},\n")
+    elseif(FORMAT STREQUAL "wordings")
+        set(code "${CMAKE_MATCH_1}")
+        literal(text "${CMAKE_MATCH_2}")
+        set(last "${CMAKE_MATCH_4}")
+        literal(act "${CMAKE_MATCH_5}")
+        day(from "${CMAKE_MATCH_3}")
+        set(to "std::nullopt")
+        if(NOT last STREQUAL "")
+            day(to "${last}")
+        endif()
+        string(APPEND entries "    {${code}, ${text}, ${from}, ${to}, ${act}},\n")
+    else()
+        set(kind "${CMAKE_MATCH_1}")
+        set(code "${CMAKE_MATCH_2}")
+        literal(note "${CMAKE_MATCH_4}")
+        day(from "${CMAKE_MATCH_3}")
+        string(APPEND entries "    {NoteKind::${kind}, ${code}, ${from}, ${note}},\n")
     endif()
-    string(APPEND entries "    {${code}, R\"cfop(${text})cfop\"},\n")
 endforeach()
 
-file(WRITE "${OUTPUT}" "// Generated from cfop.tsv by EmbedCatalogue.cmake: edit the data file, not this.\n${entries}")
+get_filename_component(source "${INPUT}" NAME)
+file(WRITE "${OUTPUT}" "// Generated from ${source} by EmbedCatalogue.cmake: edit the data file, not this.\n${entries}")

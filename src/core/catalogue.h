@@ -1,5 +1,6 @@
 // The built-in CFOP catalogue: the lookup text of a code, and the walks over its entries and over
-// the tree of headings and entries. Constant data, compiled into the program; safe from any thread.
+// the tree of headings and entries, as the window shows them: edition "window" of edition.h.
+// Constant data, compiled into the program; safe from any thread.
 #pragma once
 
 #include <functional>

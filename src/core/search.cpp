@@ -4,6 +4,7 @@
 #include "core/search.h"
 
 #include "core/catalogue.h"
+#include "core/utf8.h"
 
 #include <charconv>
 #include <cstddef>
@@ -38,44 +39,12 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-// A separator as it appears in UTF-8 text. Surrogates and values beyond U+10FFFF have no UTF-8
-// form; they encode to nothing, which never occurs in any text.
-class Utf8Char
+// Where a separator occurs in UTF-8 text. Surrogates and values beyond U+10FFFF have no UTF-8
+// form, so they occur in no text.
+std::size_t FindIn(std::string_view text, const utf8::Encoded& separator)
 {
-public:
-    explicit Utf8Char(char32_t c)
-    {
-        if (c < 0x80) {
-            put(c);
-        } else if (c < 0x800) {
-            put(0xC0 | (c >> 6));
-            put(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            // no UTF-8 form
-        } else if (c < 0x10000) {
-            put(0xE0 | (c >> 12));
-            put(0x80 | ((c >> 6) & 0x3F));
-            put(0x80 | (c & 0x3F));
-        } else if (c <= 0x10FFFF) {
-            put(0xF0 | (c >> 18));
-            put(0x80 | ((c >> 12) & 0x3F));
-            put(0x80 | ((c >> 6) & 0x3F));
-            put(0x80 | (c & 0x3F));
-        }
-    }
-
-    std::size_t FindIn(std::string_view text) const
-    {
-        return size_ == 0 ? std::string_view::npos : text.find(std::string_view(bytes_, size_));
-    }
-    std::size_t size() const { return size_; }
-
-private:
-    void put(char32_t byte) { bytes_[size_++] = static_cast<char>(byte); }
-
-    char bytes_[4] = {};
-    std::size_t size_ = 0;
-};
+    return separator.size == 0 ? std::string_view::npos : text.find(separator.view());
+}
 
 // Reads a trimmed number of at most kMaxNumberBytes bytes: sign, integer digits, "." and fraction
 // digits (at least one digit in all), then "e" or "E", a sign and exponent digits.
@@ -165,9 +134,9 @@ std::optional<double> ParseNumber(std::string_view s)
 std::optional<double> TryStrToFloat(std::string_view text, char32_t decimalSeparator,
                                     char32_t thousandsSeparator)
 {
-    const Utf8Char decimal(decimalSeparator);
+    const utf8::Encoded decimal = utf8::Encode(decimalSeparator);
     if (thousandsSeparator != decimalSeparator &&
-        Utf8Char(thousandsSeparator).FindIn(text) != std::string_view::npos)
+        FindIn(text, utf8::Encode(thousandsSeparator)) != std::string_view::npos)
         return std::nullopt;
     if (decimalSeparator != U'.' && text.find('.') != std::string_view::npos)
         return std::nullopt;
@@ -175,9 +144,9 @@ std::optional<double> TryStrToFloat(std::string_view text, char32_t decimalSepar
     // Only the first separator becomes the point; a second one makes the number invalid. Code
     // texts are short, so the copy stays in the string's own small buffer.
     std::string number(text);
-    const std::size_t at = decimal.FindIn(number);
+    const std::size_t at = FindIn(number, decimal);
     if (at != std::string::npos)
-        number.replace(at, decimal.size(), 1, '.');
+        number.replace(at, decimal.size, 1, '.');
 
     const std::string_view trimmed = Trim(number);
     if (trimmed.size() > kMaxNumberBytes)

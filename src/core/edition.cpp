@@ -1,0 +1,172 @@
+// The operations every edition answers, on the tables its source file derived at compile time.
+#include "core/edition.h"
+
+#include "core/edition_tables.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <stdexcept>
+#include <vector>
+
+namespace cfop {
+namespace {
+
+bool InForce(const CodeWording& w, Date day)
+{
+    return (!w.validFrom || *w.validFrom <= day) && (!w.validTo || day <= *w.validTo);
+}
+
+// The position of a record taken from one of the edition's spans.
+template <typename Record>
+std::size_t PositionIn(std::span<const Record> records, const Record& record)
+{
+    if (&record < records.data() || &record >= records.data() + records.size())
+        throw std::invalid_argument("the record is not one of this edition's");
+    return static_cast<std::size_t>(&record - records.data());
+}
+
+std::optional<unsigned> Digits(std::string_view text)
+{
+    unsigned value = 0;
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+void AppendDigits(std::string& out, unsigned value, std::size_t width)
+{
+    std::string digits = std::to_string(value);
+    if (digits.size() < width)
+        out.append(width - digits.size(), '0');
+    out += digits;
+}
+
+} // namespace
+
+std::span<const Edition* const> Editions()
+{
+    static const std::array<const Edition*, 2> editions = {&Edition2024(), &WindowEdition()};
+    return editions;
+}
+
+const Edition* FindEdition(std::string_view name)
+{
+    for (const Edition* edition : Editions()) {
+        if (edition->name == name)
+            return edition;
+    }
+    return nullptr;
+}
+
+bool Covers(const Edition& edition, Date day)
+{
+    return day.ok() && (!edition.firstDay || *edition.firstDay <= day);
+}
+
+const CodeWording* FindWording(const Edition& edition, int code, std::optional<Date> day)
+{
+    const auto wordings = edition.wordings;
+    const auto first = std::lower_bound(wordings.begin(), wordings.end(), code,
+                                        [](const CodeWording& w, int c) { return w.code < c; });
+    auto end = first;
+    while (end != wordings.end() && end->code == code)
+        ++end;
+    if (first == end)
+        return nullptr;
+    if (!day)
+        return &*(end - 1);
+    if (!Covers(edition, *day))
+        return nullptr;
+    const auto it =
+        std::find_if(first, end, [&](const CodeWording& w) { return InForce(w, *day); });
+    return it == end ? nullptr : &*it;
+}
+
+const Heading* FindHeading(const Edition& edition, int number)
+{
+    const auto headings = edition.headings;
+    const auto it = std::lower_bound(headings.begin(), headings.end(), number,
+                                     [](const Heading& h, int n) { return h.number < n; });
+    return it == headings.end() || it->number != number ? nullptr : &*it;
+}
+
+void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)>& visit,
+               std::optional<Date> day)
+{
+    const detail::EditionTables& t = *edition.tables;
+    // A code without a wording that day is left out, which moves the visiting position of every
+    // later node: parents are mapped from table position to visiting position.
+    std::vector<int> positions(t.nodes.size(), -1);
+    int visited = 0;
+    for (std::size_t i = 0; i < t.nodes.size(); ++i) {
+        const detail::NodeData& n = t.nodes[i];
+        const int parent = n.parent < 0 ? -1 : positions[static_cast<std::size_t>(n.parent)];
+        if (n.level < 3) {
+            positions[i] = visited++;
+            visit(TreeNode{n.level, n.number,
+                           std::string_view(t.chars + n.text.offset, n.text.size), parent,
+                           nullptr});
+            continue;
+        }
+        const auto first = static_cast<std::size_t>(n.firstWording);
+        const auto count = static_cast<std::size_t>(n.wordingCount);
+        std::size_t shown = first + count - 1;
+        if (day) {
+            const auto codeWordings = edition.wordings.subspan(first, count);
+            const auto it = std::find_if(codeWordings.begin(), codeWordings.end(),
+                                         [&](const CodeWording& w) { return InForce(w, *day); });
+            if (it == codeWordings.end() || !Covers(edition, *day))
+                continue;
+            shown = first + static_cast<std::size_t>(it - codeWordings.begin());
+        }
+        positions[i] = visited++;
+        visit(TreeNode{3, n.number, t.captions[shown], parent, &edition.wordings[shown]});
+    }
+}
+
+std::optional<std::string_view> NoteOf(const Edition& edition, const CodeWording& wording)
+{
+    const std::size_t position = PositionIn(edition.wordings, wording);
+    if (!edition.hasNotes)
+        return std::nullopt;
+    return edition.tables->wordingNotes[position];
+}
+
+std::optional<std::string_view> NoteOf(const Edition& edition, const Heading& heading)
+{
+    const std::size_t position = PositionIn(edition.headings, heading);
+    if (!edition.hasNotes)
+        return std::nullopt;
+    return edition.tables->headingNotes[position];
+}
+
+std::optional<Date> ParseIsoDate(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const auto year = Digits(text.substr(0, 4));
+    const auto month = Digits(text.substr(5, 2));
+    const auto day = Digits(text.substr(8, 2));
+    if (!year || !month || !day)
+        return std::nullopt;
+    const Date date = detail::Day(static_cast<int>(*year), *month, *day);
+    if (!date.ok())
+        return std::nullopt;
+    return date;
+}
+
+std::string FormatIsoDate(Date day)
+{
+    std::string out;
+    AppendDigits(out, static_cast<unsigned>(static_cast<int>(day.year())), 4);
+    out += '-';
+    AppendDigits(out, static_cast<unsigned>(day.month()), 2);
+    out += '-';
+    AppendDigits(out, static_cast<unsigned>(day.day()), 2);
+    return out;
+}
+
+} // namespace cfop
