@@ -28,3 +28,83 @@ inline std::vector<DataLine> ReadCatalogueData()
     }
     return lines;
 }
+
+// --- The 2024 edition's files (data/README.md describes them) ------------------------------------
+
+#include <sstream>
+
+inline std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t'))
+        fields.push_back(field);
+    if (!line.empty() && line.back() == '\t')
+        fields.emplace_back();
+    return fields;
+}
+
+inline std::vector<std::vector<std::string>> ReadTsv(const std::string& name, std::size_t columns)
+{
+    const std::string path = std::string(LUMETRA_DATA_DIR) + "/" + name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + path);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        rows.push_back(SplitTabs(line));
+        if (rows.back().size() != columns)
+            throw std::runtime_error("malformed line in " + name + ": " + line);
+    }
+    return rows;
+}
+
+struct Wording2024
+{
+    int code;
+    std::string text, validFrom, validTo, act; // validTo empty while in force
+};
+
+inline std::vector<Wording2024> Read2024Wordings()
+{
+    std::vector<Wording2024> wordings;
+    for (const auto& f : ReadTsv("cfop-2024.tsv", 5))
+        wordings.push_back({std::stoi(f[0]), f[1], f[2], f[3], f[4]});
+    return wordings;
+}
+
+struct Heading2024
+{
+    int number;
+    std::string title;
+};
+
+inline std::vector<Heading2024> Read2024Headings()
+{
+    std::vector<Heading2024> headings;
+    for (const auto& f : ReadTsv("cfop-2024-groups.tsv", 2))
+        headings.push_back({std::stoi(f[0]), f[1]});
+    return headings;
+}
+
+struct Note2024
+{
+    std::string kind; // "group" or "code"
+    int code;
+    std::string validFrom;
+    std::string text; // paragraph breaks as real line breaks
+};
+
+inline std::vector<Note2024> Read2024Notes()
+{
+    std::vector<Note2024> notes;
+    for (const auto& f : ReadTsv("cfop-2024-notes.tsv", 4)) {
+        std::string text = f[3];
+        for (std::size_t at; (at = text.find("\\n")) != std::string::npos;)
+            text.replace(at, 2, "\n");
+        notes.push_back({f[0], std::stoi(f[1]), f[2], text});
+    }
+    return notes;
+}
