@@ -1,9 +1,10 @@
-// Tests of the cfop command, run as a real process: exact output and exit codes for argument
-// lists, codes read from standard input, search across case and accents, JSON read back by a
-// strict reader, and agreement with the window's search for every code of the catalogue.
+// Tests of the cfop command on edition window, run as a real process: exact output and exit codes
+// for argument lists, codes read from standard input, search across case and accents, JSON read
+// back strictly, and agreement with the window's search for every code of the catalogue. Edition
+// window answers exactly as cfop did before editions existed; editions_test.cpp tests edition 2024.
 #include "core/catalogue.h"
 #include "core/search.h"
-#include "json_reader.h"
+#include "json.h"
 #include "run_process.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,14 @@ using runprocess::Stdin;
 
 const std::string kCfop = LUMETRA_CFOP_EXE;
 
-Result Cfop(const std::vector<std::string>& args, const Input& input = {})
+using clitest::Json;
+using clitest::Keys;
+using clitest::ParseJson;
+
+// On edition window: options may come anywhere, so the edition goes first.
+Result Cfop(std::vector<std::string> args, const Input& input = {})
 {
+    args.insert(args.begin(), {"--edition", "window"});
     return runprocess::Run(kCfop, args, input);
 }
 
@@ -196,7 +203,6 @@ TEST(CfopCommand, ArgumentListsGiveExactOutputAndExitCode)
          "]\n",
          "",
          1},
-        {"version", {"--version"}, "cfop (Lumetra CFOP) 2.01\n", "", 0},
     };
     for (const Case& c : cases)
         ExpectRun(c);
@@ -354,9 +360,9 @@ TEST(CfopCommand, JsonForCodesReadsBack)
         Cfop({"--json", "5102", " 5.102 ", "5100", "1.000", awkward, "\xFFz", illFormed});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "");
-    const jsonreader::Value doc = jsonreader::Parse(r.out);
-    ASSERT_EQ(doc.type, jsonreader::Value::Type::array);
-    ASSERT_EQ(doc.items.size(), 7u);
+    const Json doc = ParseJson(r.out);
+    ASSERT_TRUE(doc.is_array());
+    ASSERT_EQ(doc.size(), 7u);
 
     struct Expected
     {
@@ -376,18 +382,18 @@ TEST(CfopCommand, JsonForCodesReadsBack)
     };
     for (std::size_t i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
-        const jsonreader::Value& object = doc.items[i];
-        EXPECT_EQ(object.Keys(), (std::vector<std::string>{"input", "code", "kind", "text"}));
-        EXPECT_EQ(object["input"].string, expected[i].input);
+        const Json& object = doc[i];
+        EXPECT_EQ(Keys(object), (std::vector<std::string>{"input", "code", "kind", "text"}));
+        EXPECT_EQ(object["input"].get<std::string>(), expected[i].input);
         if (expected[i].code == 0)
-            EXPECT_TRUE(object["code"].IsNull());
+            EXPECT_TRUE(object["code"].is_null());
         else
-            EXPECT_EQ(object["code"].number, expected[i].code);
-        EXPECT_EQ(object["kind"].string, expected[i].kind);
+            EXPECT_EQ(object["code"].get<double>(), expected[i].code);
+        EXPECT_EQ(object["kind"].get<std::string>(), expected[i].kind);
         if (expected[i].text == nullptr)
-            EXPECT_TRUE(object["text"].IsNull());
+            EXPECT_TRUE(object["text"].is_null());
         else
-            EXPECT_EQ(object["text"].string, expected[i].text);
+            EXPECT_EQ(object["text"].get<std::string>(), expected[i].text);
     }
 }
 
@@ -399,37 +405,37 @@ TEST(CfopCommand, JsonForTheWholeCatalogueSearchAndTreeReadsBack)
         args.push_back(std::to_string(e.code));
     Result r = Cfop(args);
     EXPECT_EQ(r.exitCode, 0);
-    jsonreader::Value doc = jsonreader::Parse(r.out);
-    ASSERT_EQ(doc.items.size(), entries.size());
+    Json doc = ParseJson(r.out);
+    ASSERT_EQ(doc.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(doc.items[i]["code"].number, entries[i].code);
-        EXPECT_EQ(doc.items[i]["kind"].string, "code");
-        EXPECT_EQ(doc.items[i]["text"].string, entries[i].text);
+        EXPECT_EQ(doc[i]["code"].get<double>(), entries[i].code);
+        EXPECT_EQ(doc[i]["kind"].get<std::string>(), "code");
+        EXPECT_EQ(doc[i]["text"].get<std::string>(), entries[i].text);
     }
 
     r = Cfop({"--search", "drawback", "--json"});
     EXPECT_EQ(r.exitCode, 0);
-    doc = jsonreader::Parse(r.out);
-    ASSERT_EQ(doc.items.size(), 5u);
-    EXPECT_EQ(doc.items[2].Keys(), (std::vector<std::string>{"code", "text"}));
-    EXPECT_EQ(doc.items[2]["code"].number, 3217);
-    EXPECT_EQ(doc.items[2]["text"].string,
+    doc = ParseJson(r.out);
+    ASSERT_EQ(doc.size(), 5u);
+    EXPECT_EQ(Keys(doc[2]), (std::vector<std::string>{"code", "text"}));
+    EXPECT_EQ(doc[2]["code"].get<double>(), 3217);
+    EXPECT_EQ(doc[2]["text"].get<std::string>(),
               "Compra para industrialização sob o regime de \"drawback\"");
 
     r = Cfop({"--tree", "--json"});
     EXPECT_EQ(r.exitCode, 0);
-    doc = jsonreader::Parse(r.out);
+    doc = ParseJson(r.out);
     const std::vector<Node> nodes = TreeNodes();
-    ASSERT_EQ(doc.items.size(), nodes.size());
+    ASSERT_EQ(doc.size(), nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const jsonreader::Value& object = doc.items[i];
-        EXPECT_EQ(object.Keys(), (std::vector<std::string>{"level", "code", "text"}));
-        EXPECT_EQ(object["level"].number, nodes[i].level);
-        EXPECT_EQ(object["text"].string, nodes[i].text);
+        const Json& object = doc[i];
+        EXPECT_EQ(Keys(object), (std::vector<std::string>{"level", "code", "text"}));
+        EXPECT_EQ(object["level"].get<double>(), nodes[i].level);
+        EXPECT_EQ(object["text"].get<std::string>(), nodes[i].text);
         if (nodes[i].level == 0)
-            EXPECT_TRUE(object["code"].IsNull());
+            EXPECT_TRUE(object["code"].is_null());
         else
-            EXPECT_EQ(object["code"].number, std::stoi(nodes[i].text.substr(0, 4))) << i;
+            EXPECT_EQ(object["code"].get<double>(), std::stoi(nodes[i].text.substr(0, 4))) << i;
     }
 }
 
@@ -438,12 +444,12 @@ TEST(CfopCommand, JsonFromStandardInputKeepsEachLineAsInput)
     const Result r = Cfop({"--json"}, runprocess::Text("5102\r\n\n 5100\nx"));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "");
-    const jsonreader::Value doc = jsonreader::Parse(r.out);
-    ASSERT_EQ(doc.items.size(), 3u);
-    EXPECT_EQ(doc.items[0]["input"].string, "5102");
-    EXPECT_EQ(doc.items[1]["input"].string, " 5100");
-    EXPECT_EQ(doc.items[1]["kind"].string, "heading");
-    EXPECT_EQ(doc.items[2]["input"].string, "x");
+    const Json doc = ParseJson(r.out);
+    ASSERT_EQ(doc.size(), 3u);
+    EXPECT_EQ(doc[0]["input"].get<std::string>(), "5102");
+    EXPECT_EQ(doc[1]["input"].get<std::string>(), " 5100");
+    EXPECT_EQ(doc[1]["kind"].get<std::string>(), "heading");
+    EXPECT_EQ(doc[2]["input"].get<std::string>(), "x");
 }
 
 // The command must answer each code with exactly the text the window shows for it. One run

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -155,6 +158,66 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
 
     Result result;
     result.out = out.ReadAll();
+    result.err = err.ReadAll();
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+// Runs the program with its standard output on a pseudo-terminal of `columns` columns (raw mode,
+// so line breaks arrive as written) and returns what it wrote there; standard input is /dev/null.
+inline Result RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                            unsigned short columns)
+{
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = 24;
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&master, &slave, nullptr, &raw, &size) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    detail::TempFile err;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, slave, 1);
+    posix_spawn_file_actions_adddup2(&actions, err.Fd(), 2);
+    posix_spawn_file_actions_addclose(&actions, master);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(slave);
+    if (spawned != 0) {
+        close(master);
+        throw std::runtime_error("cannot start " + program);
+    }
+
+    // Read while the program writes, or it would block once the terminal's buffer is full; the
+    // terminal reports an error (EIO) once the program has closed its side.
+    Result result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char buffer[4096];
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 10) > 0) {
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            result.out.append(buffer, static_cast<std::size_t>(n));
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            break;
+        }
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
     result.err = err.ReadAll();
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
