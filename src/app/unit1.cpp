@@ -3,7 +3,7 @@
 
 #include "ui_unit1.h"
 
-#include "core/catalogue.h"
+#include "core/edition.h"
 #include "core/search.h"
 #include "platform/application.h"
 #include "platform/controls.h"
@@ -88,11 +88,11 @@ void FillCfopTree(CfopTreeView* tree)
     // Nodes are made in visiting order, so a parent's position is an index into this list.
     std::vector<QTreeWidgetItem*> nodes;
     QTreeWidgetItem* hundred7900 = nullptr;
-    cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
+    cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
         QTreeWidgetItem* node =
-            tree->appendNode(parent < 0 ? nullptr : nodes[size_t(parent)],
-                             QString::fromUtf8(text.data(), qsizetype(text.size())));
-        if (level == 2 && text == "7900") {
+            tree->appendNode(n.parent < 0 ? nullptr : nodes[size_t(n.parent)],
+                             QString::fromUtf8(n.text.data(), qsizetype(n.text.size())));
+        if (n.level == 2 && n.number == 7900) {
             hundred7900 = node;
         }
         nodes.push_back(node);
