@@ -35,7 +35,7 @@ foreach(header catalogue.h search.h)
 endforeach()
 
 set(cfop ${prefix}/bin/cfop${CMAKE_EXECUTABLE_SUFFIX})
-run(${cfop} 5.102)
+run(${cfop} --edition window 5.102)
 expect_equal("${out}" "5102\tVenda de mercadoria adquirida ou recebida de terceiros\n"
              "installed cfop 5.102")
 

@@ -114,7 +114,7 @@ expect_no_entry_matching("${dev}" "^[^d].* \\./usr/(bin|share)/" ${dev_deb})
 set(root ${WORK_DIR}/root)
 run(${DPKG_DEB} -x ${runtime_deb} ${root})
 
-run(${root}/usr/bin/cfop 5102 5.949)
+run(${root}/usr/bin/cfop --edition window 5102 5.949)
 if(NOT out STREQUAL "5102\tVenda de mercadoria adquirida ou recebida de terceiros\n5949\tOutra saída de mercadoria ou prestação de serviço não especificado\n")
     fail("packaged cfop printed:\n${out}")
 endif()
