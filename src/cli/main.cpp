@@ -121,6 +121,13 @@ int UsageError(std::string_view message)
     return kExitUsage;
 }
 
+// A bad --edition or --date value: the one line says which values are right, no hint needed.
+int BadValue(std::string_view message)
+{
+    Complain(message);
+    return kExitUsage;
+}
+
 // Any bytes, as one JSON string: invalid UTF-8 becomes U+FFFD, control characters are escaped.
 std::string Quoted(std::string_view text)
 {
@@ -567,11 +574,11 @@ int Run(int argc, char** argv)
         } else if (arg == "--edition" || arg.starts_with("--edition=")) {
             editionName = value("--edition");
             if (!editionName)
-                return UsageError("--edition needs a value: " + EditionNames());
+                return BadValue("--edition needs a value: " + EditionNames());
         } else if (arg == "--date" || arg.starts_with("--date=")) {
             dateText = value("--date");
             if (!dateText)
-                return UsageError("--date needs a value: a day written YYYY-MM-DD");
+                return BadValue("--date needs a value: a day written YYYY-MM-DD");
         } else {
             return UsageError("unknown option " + Quoted(arg));
         }
@@ -590,20 +597,20 @@ int Run(int argc, char** argv)
     if (editionName) {
         edition = cfop::FindEdition(*editionName);
         if (!edition)
-            return UsageError("unknown edition " + Quoted(*editionName) + "; the editions are " +
-                              EditionNames());
+            return BadValue("unknown edition " + Quoted(*editionName) + "; the editions are " +
+                            EditionNames());
     }
     cfop::Date day = cfopcli::LocalToday();
     if (dateText) {
         const auto parsed = cfop::ParseIsoDate(*dateText);
         if (!parsed)
-            return UsageError("invalid date " + Quoted(*dateText) +
-                              ": give a calendar day written YYYY-MM-DD; " + Coverage(*edition));
+            return BadValue("invalid date " + Quoted(*dateText) +
+                            ": give a calendar day written YYYY-MM-DD; " + Coverage(*edition));
         day = *parsed;
     }
     if (!cfop::Covers(*edition, day))
-        return UsageError(Coverage(*edition) + ", not " + cfop::FormatIsoDate(day) +
-                          (dateText ? "" : " (today)") + "; give a later --date");
+        return BadValue(Coverage(*edition) + ", not " + cfop::FormatIsoDate(day) +
+                        (dateText ? "" : " (today)") + "; give a later --date");
 
     if (modes.size() > 1)
         return UsageError(std::string(modes[0]) + " and " + std::string(modes[1]) +

@@ -192,40 +192,42 @@ TEST(CfopEditions, EditionsDifferWhereTheTablesDo)
               "7504\tExportação de mercadoria que foi objeto de formação de lote de exportação.\n");
 }
 
+// A bad value of --edition or --date is one line that says which values are right; the other
+// usage errors add the usual hint.
 TEST(CfopEditions, BadOptionValuesAreUsageErrors)
 {
     const std::string covers = "edition 2024 covers the days from 2024-06-01 on";
+    const std::string badDate = ": give a calendar day written YYYY-MM-DD; ";
+    const std::string noNotes = " needs notes, and edition window has none; the official notes "
+                                "are in edition 2024\n" +
+                                kTryHelp;
     const struct
     {
         std::vector<std::string> args;
-        std::string message;
+        std::string err;
     } cases[] = {
-        {{"--edition"}, "--edition needs a value: 2024, window"},
-        {{"5102", "--edition", "2025"}, "unknown edition \"2025\"; the editions are 2024, window"},
-        {{"--edition=", "5102"}, "unknown edition \"\"; the editions are 2024, window"},
-        {{"--date"}, "--date needs a value: a day written YYYY-MM-DD"},
-        {{"--date", "2026-02-30", "5102"},
-         "invalid date \"2026-02-30\": give a calendar day written YYYY-MM-DD; " + covers},
-        {{"--date", "2024-6-1", "5102"},
-         "invalid date \"2024-6-1\": give a calendar day written YYYY-MM-DD; " + covers},
+        {{"--edition"}, "--edition needs a value: 2024, window\n"},
+        {{"5102", "--edition", "2025"},
+         "unknown edition \"2025\"; the editions are 2024, window\n"},
+        {{"--edition=", "5102"}, "unknown edition \"\"; the editions are 2024, window\n"},
+        {{"--date"}, "--date needs a value: a day written YYYY-MM-DD\n"},
+        {{"--date", "2026-02-30", "5102"}, "invalid date \"2026-02-30\"" + badDate + covers + "\n"},
+        {{"--date", "2024-6-1", "5102"}, "invalid date \"2024-6-1\"" + badDate + covers + "\n"},
         {{"--date=yesterday", "--edition", "window", "5102"},
-         "invalid date \"yesterday\": give a calendar day written YYYY-MM-DD; edition window "
-         "covers any day"},
-        {{"--date", "2024-05-31", "5102"}, covers + ", not 2024-05-31; give a later --date"},
-        {{"--edition", "window", "--note", "5102"},
-         "--note needs notes, and edition window has none; the official notes are in edition 2024"},
-        {{"--edition", "window", "--search-notes", "venda"},
-         "--search-notes needs notes, and edition window has none; the official notes are in "
-         "edition 2024"},
-        {{"--note", "--tree"}, "--note and --tree cannot be combined"},
-        {{"--search-notes", "x", "--search"}, "--search-notes and --search cannot be combined"},
-        {{"--search-notes"}, "--search-notes needs at least one word"},
+         "invalid date \"yesterday\"" + badDate + "edition window covers any day\n"},
+        {{"--date", "2024-05-31", "5102"}, covers + ", not 2024-05-31; give a later --date\n"},
+        {{"--edition", "window", "--note", "5102"}, "--note" + noNotes},
+        {{"--edition", "window", "--search-notes", "venda"}, "--search-notes" + noNotes},
+        {{"--note", "--tree"}, "--note and --tree cannot be combined\n" + kTryHelp},
+        {{"--search-notes", "x", "--search"},
+         "--search-notes and --search cannot be combined\n" + kTryHelp},
+        {{"--search-notes"}, "--search-notes needs at least one word\n" + kTryHelp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
         const Result r = Cfop(c.args);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "cfop: " + c.message + "\n" + kTryHelp);
+        EXPECT_EQ(r.err, "cfop: " + c.err);
         EXPECT_EQ(r.exitCode, 2);
     }
     // An old date is fine for the undated window's table.
