@@ -378,11 +378,11 @@ template <Sizes S> constexpr bool TreeIsWellFormed(const Tables<S>& t)
             if (n.parent < 0 || static_cast<std::size_t>(n.parent) >= i)
                 return false;
             const NodeData& p = t.nodes[static_cast<std::size_t>(n.parent)];
-            const bool sameThousand =
-                p.level == 0
-                    ? IsEntrada(n.number) == (p.number == 0 && t.chars[p.text.offset] == 'E')
-                    : Thousand(p.number) == Thousand(n.number);
-            if (p.level != n.level - 1 || !sameThousand)
+            // Under ENTRADA or SAÍDA by its first digit, or under its own thousand's heading.
+            const bool parentEntrada = t.chars[p.text.offset] == kEntrada.front();
+            const bool rightBranch = p.level == 0 ? IsEntrada(n.number) == parentEntrada
+                                                  : Thousand(p.number) == Thousand(n.number);
+            if (p.level != n.level - 1 || !rightBranch)
                 return false;
         }
         const bool hasChild =

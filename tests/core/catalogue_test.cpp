@@ -1,6 +1,7 @@
 // Tests of the CFOP catalogue: the embedded table against the data file, the caption rule, the
 // tree walk and the catalogue's invariants.
 #include "core/catalogue.h"
+#include "core/utf8.h"
 
 #include "cfop_data.h"
 
@@ -65,27 +66,13 @@ std::vector<char32_t> CodePoints(std::string_view s)
 {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const int extra = b < 0x80         ? 0
-                          : (b >> 5) == 6  ? 1
-                          : (b >> 4) == 14 ? 2
-                          : (b >> 3) == 30 ? 3
-                                           : -1;
-        if (extra < 0 || s.size() - i <= static_cast<std::size_t>(extra)) {
+        const cfop::utf8::Decoded d = cfop::utf8::DecodeAt(s, i);
+        if (!d.wellFormed) {
             ADD_FAILURE() << "malformed UTF-8 in: " << s;
             return out;
         }
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((cont & 0xC0) != 0x80) {
-                ADD_FAILURE() << "malformed UTF-8 in: " << s;
-                return out;
-            }
-            c = (c << 6) | (cont & 0x3F);
-        }
-        out.push_back(c);
-        i += static_cast<std::size_t>(extra) + 1;
+        out.push_back(d.codePoint);
+        i += d.length;
     }
     return out;
 }
