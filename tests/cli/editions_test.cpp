@@ -112,6 +112,22 @@ TEST(CfopEditions, EveryCodeOfTheDataFilesWithItsTextDatesAndNote)
     }
 }
 
+// The window's data file, read here, through edition window: every code with its exact text.
+TEST(CfopEditions, EveryCodeOfTheWindowsDataFile)
+{
+    std::vector<std::string> args = {"--edition", "window"};
+    std::string expected;
+    for (const DataLine& line : ReadCatalogueData()) {
+        args.push_back(std::to_string(line.code));
+        expected += std::to_string(line.code) + "\t" + line.text + "\n";
+    }
+    ASSERT_EQ(args.size(), 2u + 546u);
+    const Result r = Cfop(args);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitCode, 0);
+}
+
 TEST(CfopEditions, Code7667OnBothSidesOfItsChange)
 {
     const Result before = Cfop({"--date", "2026-01-31", "7667"});
