@@ -4,6 +4,7 @@
 #include "core/catalogue.h"
 #include "core/search.h"
 #include "json_reader.h"
+#include "lumetra_version.h"
 #include "run_process.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +197,7 @@ TEST(CfopCommand, ArgumentListsGiveExactOutputAndExitCode)
          "]\n",
          "",
          1},
-        {"version", {"--version"}, "cfop (Lumetra CFOP) 2.01\n", "", 0},
+        {"version", {"--version"}, "cfop (Lumetra CFOP) " LUMETRA_VERSION "\n", "", 0},
     };
     for (const Case& c : cases)
         ExpectRun(c);
