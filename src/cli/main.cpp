@@ -13,7 +13,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -251,7 +251,9 @@ private:
 bool StdinIsTerminal()
 {
 #ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
+    // Only a console is a terminal: _isatty() also holds for NUL and other character devices.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 #else
     return isatty(STDIN_FILENO) != 0;
 #endif
