@@ -378,8 +378,8 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
     startup.hStdOutput = childOutput;
     startup.hStdError = err.Get();
     PROCESS_INFORMATION child{};
-    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        0, nullptr, nullptr, &startup, &child))
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &child))
         throw std::runtime_error("cannot start " + program);
     detail::Handle process(child.hProcess);
     detail::Handle thread(child.hThread);
