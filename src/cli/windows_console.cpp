@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <initializer_list>
 #include <io.h>
 
 namespace {
@@ -18,9 +19,11 @@ class Utf8StandardStreams
 public:
     Utf8StandardStreams()
     {
-        _setmode(_fileno(stdin), _O_BINARY);
-        _setmode(_fileno(stdout), _O_BINARY);
-        _setmode(_fileno(stderr), _O_BINARY);
+        for (std::FILE* stream : {stdin, stdout, stderr}) {
+            // A stream with no handle behind it (a closed standard input) has no mode to set.
+            if (const int fd = _fileno(stream); fd >= 0)
+                _setmode(fd, _O_BINARY);
+        }
         // Zero when the process has no console: then there is nothing to set or restore.
         if (outputCodePage_ != 0)
             SetConsoleOutputCP(CP_UTF8);
