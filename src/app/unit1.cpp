@@ -5,6 +5,7 @@
 
 #include "core/edition.h"
 #include "core/search.h"
+#include "lumetra_version.h"
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/regional.h"
@@ -20,6 +21,8 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
 {
     ui_->setupUi(this);
+    // The caption names the version, which the build sets in one place.
+    setWindowTitle(QStringLiteral(LUMETRA_WINDOW_CAPTION));
     GroupBox4 = ui_->GroupBox4;
     GroupBox1 = ui_->GroupBox1;
     GroupBox2 = ui_->GroupBox2;

@@ -20,7 +20,9 @@ constexpr int kDefaultWidth = 80;
 bool StdinIsTerminal()
 {
 #ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
+    // Only a console is a terminal: _isatty() also holds for NUL and other character devices.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 #else
     return isatty(STDIN_FILENO) != 0;
 #endif

@@ -1,5 +1,6 @@
 // The main window driven through its real widgets: layout, focus, keyboard, searches and
 // the error report a failed conversion brings up.
+#include "lumetra_version.h"
 #include "platform/application.h"
 #include "platform/keypressedit.h"
 #include "platform/treeview.h"
@@ -93,7 +94,7 @@ private slots:
 
     void layoutMatchesTheDesign()
     {
-        QCOMPARE(form->windowTitle(), QStringLiteral("Lumetra CFOP - v.2.01"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Lumetra CFOP - v." LUMETRA_VERSION));
         QCOMPARE(form->size(), QSize(553, 434));
         QCOMPARE(form->pos(), QPoint(460, 173));
 

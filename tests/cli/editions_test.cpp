@@ -7,6 +7,7 @@
 
 #include "cfop_data.h"
 #include "json.h"
+#include "lumetra_version.h"
 #include "run_process.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,11 @@ std::string Today()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
@@ -383,7 +388,7 @@ TEST(CfopEditions, HelpAndVersionNameBothEditions)
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     const Result version = Cfop({"--version"});
     EXPECT_EQ(Lines(version.out).size(), 3u);
-    EXPECT_EQ(Lines(version.out)[0], "cfop (Lumetra CFOP) 2.01");
+    EXPECT_EQ(Lines(version.out)[0], "cfop (Lumetra CFOP) " LUMETRA_VERSION);
     EXPECT_TRUE(Lines(version.out)[1].starts_with("edition 2024: "));
     EXPECT_TRUE(Lines(version.out)[2].starts_with("edition window: "));
 }

@@ -1,9 +1,19 @@
-// Runs a program as a child process (POSIX) with a chosen standard input, and returns what it
-// wrote and its exit code. Output goes to temporary files, so nothing can block on a full pipe.
+// Runs a program as a child process with a chosen standard input, and returns what it wrote and
+// its exit code: with posix_spawn on POSIX, with CreateProcessW on Windows (cfop.exe's tests under
+// wine). Output goes to temporary files, so nothing can block on a full pipe.
 #pragma once
 
-#include <cerrno>
 #include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "core/utf8.h"
+
+#include <windows.h>
+#else
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,15 +21,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
-#include <stdexcept>
-#include <string>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 extern char** environ;
+#endif
 
 namespace runprocess {
 
@@ -48,6 +56,11 @@ struct Result
     std::string err;
     int exitCode = -1; // 128 + signal number when killed by a signal
 };
+
+// A program that waits for input it will never get must fail the test, not hang it.
+constexpr std::chrono::seconds kTimeLimit{20};
+
+#ifndef _WIN32
 
 namespace detail {
 
@@ -137,8 +150,7 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
     if (spawned != 0)
         throw std::runtime_error("cannot start " + program);
 
-    // A program that waits for input it will never get must fail the test, not hang it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -222,5 +234,211 @@ inline Result RunOnTerminal(const std::string& program, const std::vector<std::s
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
+
+#else // _WIN32
+
+namespace detail {
+
+// Owns one Windows handle.
+class Handle
+{
+public:
+    explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
+    ~Handle() { Reset(nullptr); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    void Reset(HANDLE handle)
+    {
+        if (Valid())
+            CloseHandle(handle_);
+        handle_ = handle;
+    }
+    HANDLE Get() const { return handle_; }
+    bool Valid() const { return handle_ && handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+// Handles the child inherits as its standard handles.
+inline SECURITY_ATTRIBUTES* Inheritable()
+{
+    static SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return &attributes;
+}
+
+// UTF-8 to UTF-16. A Windows command line holds UTF-16 only, so invalid UTF-8 cannot reach the
+// child as it is: each maximal ill-formed subpart becomes one U+FFFD, as Unicode recommends and
+// as the child shows such bytes when it receives them on POSIX.
+inline std::wstring Wide(const std::string& text)
+{
+    std::wstring out;
+    cfop::utf8::ForEachCodePoint(text, [&out](char32_t c) {
+        if (c >= 0x10000) {
+            out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(c);
+        }
+    });
+    return out;
+}
+
+// One argument quoted so that the C run-time's parser gives it back unchanged: quotes escaped,
+// and backslashes doubled where they precede a quote.
+inline std::wstring QuotedArgument(const std::wstring& arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return arg;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    out += L'"';
+    return out;
+}
+
+// A temporary file the child inherits as a standard handle; Windows deletes it on close.
+class TempFile
+{
+public:
+    TempFile()
+    {
+        wchar_t folder[MAX_PATH + 1];
+        wchar_t path[MAX_PATH + 1];
+        if (GetTempPathW(MAX_PATH + 1, folder) == 0 ||
+            GetTempFileNameW(folder, L"run", 0, path) == 0)
+            throw std::runtime_error("no temporary file name");
+        file_.Reset(CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                Inheritable(), CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (!file_.Valid())
+            throw std::runtime_error("cannot create a temporary file");
+    }
+
+    HANDLE Get() const { return file_.Get(); }
+
+    void Write(const std::string& text)
+    {
+        DWORD written = 0;
+        if (!WriteFile(Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+            throw std::runtime_error("cannot write a temporary file");
+        SetFilePointer(Get(), 0, nullptr, FILE_BEGIN);
+    }
+
+    std::string ReadAll()
+    {
+        SetFilePointer(Get(), 0, nullptr, FILE_BEGIN);
+        std::string text;
+        char buffer[65536];
+        DWORD n = 0;
+        while (ReadFile(Get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
+            text.append(buffer, n);
+        return text;
+    }
+
+private:
+    Handle file_;
+};
+
+} // namespace detail
+
+// Windows has no /dev/full: for `stdoutPath` "/dev/full" standard output is a pipe whose reading
+// end is closed, on which every write fails just the same. Any other path is opened for writing.
+// A terminal on standard input cannot be given; that throws std::runtime_error. A child ended for
+// taking too long reads as exit code 137, as after SIGKILL on POSIX.
+inline Result Run(const std::string& program, const std::vector<std::string>& args,
+                  const Input& input = {}, const char* stdoutPath = nullptr)
+{
+    detail::TempFile out;
+    detail::TempFile err;
+    detail::TempFile in;
+
+    detail::Handle inputHandle;
+    HANDLE childInput = nullptr; // closed: no standard input at all
+    switch (input.kind) {
+    case Stdin::closed:
+        break;
+    case Stdin::devNull: {
+        inputHandle.Reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      detail::Inheritable(), OPEN_EXISTING, 0, nullptr));
+        childInput = inputHandle.Get();
+        break;
+    }
+    case Stdin::text:
+        in.Write(input.text);
+        childInput = in.Get();
+        break;
+    case Stdin::terminal:
+        throw std::runtime_error("no terminal to give a Windows program");
+    }
+
+    detail::Handle outputHandle;
+    HANDLE childOutput = out.Get();
+    if (stdoutPath && std::string(stdoutPath) == "/dev/full") {
+        HANDLE reading = nullptr;
+        HANDLE writing = nullptr;
+        if (!CreatePipe(&reading, &writing, detail::Inheritable(), 0))
+            throw std::runtime_error("cannot create a pipe");
+        CloseHandle(reading);
+        outputHandle.Reset(writing);
+        childOutput = outputHandle.Get();
+    } else if (stdoutPath) {
+        outputHandle.Reset(CreateFileW(detail::Wide(stdoutPath).c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, detail::Inheritable(),
+                                       OPEN_EXISTING, 0, nullptr));
+        childOutput = outputHandle.Get();
+    }
+
+    const std::wstring application = detail::Wide(program);
+    std::wstring commandLine = detail::QuotedArgument(application);
+    for (const std::string& arg : args)
+        commandLine += L' ' + detail::QuotedArgument(detail::Wide(arg));
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childInput;
+    startup.hStdOutput = childOutput;
+    startup.hStdError = err.Get();
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &child))
+        throw std::runtime_error("cannot start " + program);
+    detail::Handle process(child.hProcess);
+    detail::Handle thread(child.hThread);
+
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(kTimeLimit);
+    if (WaitForSingleObject(process.Get(), static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) {
+        TerminateProcess(process.Get(), 128 + 9);
+        WaitForSingleObject(process.Get(), INFINITE);
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.Get(), &exitCode);
+
+    Result result;
+    result.out = out.ReadAll();
+    result.err = err.ReadAll();
+    result.exitCode = static_cast<int>(exitCode);
+    return result;
+}
+
+// Windows has no pseudo-terminal to hand a child; the tests that need one skip.
+inline Result RunOnTerminal(const std::string&, const std::vector<std::string>&, unsigned short)
+{
+    throw std::runtime_error("no pseudo-terminal on Windows");
+}
+
+#endif // _WIN32
 
 } // namespace runprocess

@@ -12,7 +12,7 @@ export DISPLAY="$LUMETRA_E2E_DISPLAY"
 export QT_QPA_PLATFORM=xcb
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-readonly TITLE="Lumetra CFOP - v.2.01"
+readonly TITLE="${LUMETRA_WINDOW_CAPTION:?LUMETRA_WINDOW_CAPTION must give the window caption}"
 APP_PID=""
 WID=""
 

@@ -1,7 +1,7 @@
 # Installs the build into a fresh prefix, then configures, builds and runs a separate consumer
 # project against that prefix alone, and runs the installed cfop.
 #   cmake -DBUILD_DIR=... -DCONSUMER_DIR=... -DWORK_DIR=... -DCONFIG=... -DCXX_COMPILER=...
-#         -DGENERATOR=... -P install_test.cmake
+#         -DGENERATOR=... -DVERSION=... -P install_test.cmake
 cmake_minimum_required(VERSION 3.21)
 
 function(run)
@@ -42,11 +42,11 @@ expect_equal("${out}" "5102\tVenda de mercadoria adquirida ou recebida de tercei
 # Only the prefix may satisfy find_package: no package registry, no system folders.
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${consumer_build} -G ${GENERATOR}
     -DCMAKE_BUILD_TYPE=${CONFIG} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_PREFIX_PATH=${prefix} -DLUMETRA_EXPECTED_VERSION=${VERSION}
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF
     -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF)
 get_filename_component(config_dir ${config_files} DIRECTORY)
-string(FIND "${out}" "LumetraCfop 2.01 found in ${config_dir}" found)
+string(FIND "${out}" "LumetraCfop ${VERSION} found in ${config_dir}" found)
 if(found EQUAL -1)
     message(FATAL_ERROR "the consumer did not find the package in ${config_dir}:\n${out}")
 endif()

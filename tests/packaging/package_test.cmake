@@ -1,7 +1,9 @@
 # Builds the Debian packages with CPack and opens them: each file in its place with its mode,
-# the dependencies computed from the binaries, and the unpacked tree working and valid.
+# the dependencies computed from the binaries, and the unpacked tree working and valid, its
+# manual pages included. The packages stay in WORK_DIR for the lintian test.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCONFIG=... -DCPACK=... -DDPKG_DEB=... -DREADELF=...
-#         -DDESKTOP_FILE_VALIDATE=... -DAPPSTREAMCLI=... -DVERSION=... -P package_test.cmake
+#         -DDESKTOP_FILE_VALIDATE=... -DAPPSTREAMCLI=... -DMAN=... -DVERSION=...
+#         -P package_test.cmake
 cmake_minimum_required(VERSION 3.21)
 
 set(app_id br.com.lumetra.Cfop)
@@ -66,8 +68,8 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 run(${CPACK} -G DEB -C ${CONFIG} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR})
 
-find_package_file(runtime_deb "lumetra-cfop_${VERSION}-1_*.deb")
-find_package_file(dev_deb "lumetra-cfop-dev_${VERSION}-1_*.deb")
+find_package_file(runtime_deb "lumetra-cfop_${VERSION}-[0-9]*_*.deb")
+find_package_file(dev_deb "lumetra-cfop-dev_${VERSION}-[0-9]*_*.deb")
 
 # --- The programs' package ---------------------------------------------------------------------
 list_contents(runtime ${runtime_deb})
@@ -75,7 +77,11 @@ set(expected
     "-rwxr-xr-x ./usr/bin/cfop"
     "-rwxr-xr-x ./usr/bin/lumetra-cfop"
     "-rw-r--r-- ./usr/share/applications/${app_id}.desktop"
-    "-rw-r--r-- ./usr/share/metainfo/${app_id}.metainfo.xml")
+    "-rw-r--r-- ./usr/share/metainfo/${app_id}.metainfo.xml"
+    "-rw-r--r-- ./usr/share/man/man1/cfop.1.gz"
+    "-rw-r--r-- ./usr/share/man/man1/lumetra-cfop.1.gz"
+    "-rw-r--r-- ./usr/share/doc/lumetra-cfop/copyright"
+    "-rw-r--r-- ./usr/share/doc/lumetra-cfop/changelog.Debian.gz")
 foreach(size IN LISTS icon_sizes)
     list(APPEND expected "-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/${app_id}.png")
 endforeach()
@@ -85,7 +91,7 @@ endforeach()
 expect_no_entry_matching("${runtime}" "^[^d].* \\./usr/(include|lib)/" ${runtime_deb})
 
 run(${DPKG_DEB} -f ${runtime_deb} Package Version Section Depends)
-if(NOT out MATCHES "Package: lumetra-cfop\nVersion: ${VERSION}-1\nSection: utils\n")
+if(NOT out MATCHES "Package: lumetra-cfop\nVersion: ${VERSION}-[0-9]+\nSection: utils\n")
     fail("control fields of ${runtime_deb}:\n${out}")
 endif()
 # Computed by dpkg-shlibdeps from the binaries, with versions.
@@ -102,13 +108,16 @@ foreach(entry
         "-rw-r--r-- ./usr/include/lumetra-cfop/core/search.h"
         "-rw-r--r-- ./usr/lib/cmake/LumetraCfop/LumetraCfopConfig.cmake"
         "-rw-r--r-- ./usr/lib/cmake/LumetraCfop/LumetraCfopConfigVersion.cmake"
-        "-rw-r--r-- ./usr/lib/cmake/LumetraCfop/LumetraCfopTargets.cmake")
+        "-rw-r--r-- ./usr/lib/cmake/LumetraCfop/LumetraCfopTargets.cmake"
+        "-rw-r--r-- ./usr/share/doc/lumetra-cfop-dev/copyright"
+        "-rw-r--r-- ./usr/share/doc/lumetra-cfop-dev/changelog.Debian.gz")
     expect_entry("${dev}" "${entry}" ${dev_deb})
 endforeach()
 if(NOT dev MATCHES "-rw-r--r-- \\./usr/lib/([^;/]+/)?libcfopcore\\.a")
     fail("${dev_deb} lacks libcfopcore.a:\n${dev}")
 endif()
-expect_no_entry_matching("${dev}" "^[^d].* \\./usr/(bin|share)/" ${dev_deb})
+expect_no_entry_matching("${dev}" "^[^d].* \\./usr/(bin|share/(applications|icons|man|metainfo))/"
+    ${dev_deb})
 
 # --- Unpacked: the programs run, carry no private library path, and the desktop files agree ----
 set(root ${WORK_DIR}/root)
@@ -139,5 +148,18 @@ endforeach()
 
 # Checks the metainfo against the tree it is installed in: its launchable desktop entry included.
 run(${APPSTREAMCLI} validate-tree --no-net --strict ${root})
+file(READ ${root}/usr/share/metainfo/${app_id}.metainfo.xml metainfo)
+if(NOT metainfo MATCHES "<release version=\"${VERSION}\" date=\"[0-9]+-[0-9]+-[0-9]+\"/>")
+    fail("the metainfo names no release ${VERSION}:\n${metainfo}")
+endif()
+
+# `man cfop` finds the installed page and renders it without a warning.
+set(ENV{MANPATH} ${root}/usr/share/man)
+set(ENV{LC_ALL} C.UTF-8)
+set(ENV{MANWIDTH} 80)
+run(${MAN} --warnings -P cat cfop)
+if(NOT err STREQUAL "" OR NOT out MATCHES "^cfop\\(1\\) .*\nNAME\n +cfop - ")
+    fail("man cfop from the package:\n${err}${out}")
+endif()
 
 message(STATUS "packages built and checked: ${runtime_deb} ${dev_deb}")

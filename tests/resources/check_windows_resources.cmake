@@ -4,9 +4,10 @@
 # manifest (type 24, id 1) and the version information.
 #
 #   cmake -DWINDRES=<windres> -DPREPROCESSOR=<C compiler> -DRC_FILE=<.rc> -DOUTPUT_DIR=<dir>
+#         -DVERSION=<project version> -DINCLUDE_DIR=<folder of lumetra_version.h>
 #         [-DMANIFEST_FILE=<file the compiled manifest must equal>] -P check_windows_resources.cmake
 
-foreach(variable WINDRES PREPROCESSOR RC_FILE OUTPUT_DIR)
+foreach(variable WINDRES PREPROCESSOR RC_FILE OUTPUT_DIR VERSION INCLUDE_DIR)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "${variable} is not set")
     endif()
@@ -28,7 +29,7 @@ execute_process(
     COMMAND "${WINDRES}"
         "--preprocessor=${PREPROCESSOR}" --preprocessor-arg=-E --preprocessor-arg=-xc
         --preprocessor-arg=-DRC_INVOKED
-        -I "${rc_dir}" -J rc -i "${RC_FILE}" -O coff -o "${object}"
+        -I "${rc_dir}" -I "${INCLUDE_DIR}" -J rc -i "${RC_FILE}" -O coff -o "${object}"
     WORKING_DIRECTORY "${rc_dir}"
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output
@@ -73,12 +74,16 @@ else()
 endif()
 
 expect("\n1 VERSIONINFO\n" "no version information (VERSIONINFO, id 1)")
-expect("\n FILEVERSION 2, 1, 0, 0\n" "file version is not 2.1.0.0")
-expect("\n PRODUCTVERSION 2, 1, 0, 0\n" "product version is not 2.1.0.0")
+# The numeric versions are the project version's numbers ("2.01" is 2, 1, 0, 0).
+string(REGEX MATCH "^([0-9]+)\\.([0-9]+)$" numbers "${VERSION}")
+math(EXPR major "${CMAKE_MATCH_1}")
+math(EXPR minor "${CMAKE_MATCH_2}")
+expect("\n FILEVERSION ${major}, ${minor}, 0, 0\n" "file version is not ${major}.${minor}.0.0")
+expect("\n PRODUCTVERSION ${major}, ${minor}, 0, 0\n" "product version is not ${major}.${minor}.0.0")
 expect("\n FILETYPE 0x1\n" "file type is not an application (VFT_APP)")
 expect("VALUE \"ProductName\", \"Lumetra CFOP\"\n" "product name is not \"Lumetra CFOP\"")
-expect("VALUE \"FileVersion\", \"2.01\"\n" "file version string is not \"2.01\"")
-expect("VALUE \"ProductVersion\", \"2.01\"\n" "product version string is not \"2.01\"")
+expect("VALUE \"FileVersion\", \"${VERSION}\"\n" "file version string is not \"${VERSION}\"")
+expect("VALUE \"ProductVersion\", \"${VERSION}\"\n" "product version string is not \"${VERSION}\"")
 
 # The manifest comes back as one quoted string per line, with "" for a quote.
 string(FIND "${text}" "\n1 24 /* RT_MANIFEST */" manifest_at)
