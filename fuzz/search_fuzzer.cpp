@@ -67,6 +67,8 @@ char32_t TakeCodePoint(const std::uint8_t*& data, std::size_t& size)
     return value;
 }
 
+// The separator's UTF-8 form for the reference. Written here on purpose rather than taken from
+// the core: a reference that shared the core's encoder would share its faults.
 std::string Utf8(char32_t c)
 {
     std::string s;
