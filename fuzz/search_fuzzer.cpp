@@ -151,7 +151,7 @@ std::optional<double> ReferenceValue(std::string_view text, char32_t decimal, ch
             replaced.replace(at, decimalText.size(), ".");
     }
     const std::string number(Trim(replaced));
-    if (number.size() > 255 || !MatchesNumberGrammar(number))
+    if (number.size() > 255 || !MatchesNumberGrammar(number)) // 255: the conversion's limit
         return std::nullopt;
     // The fuzzer never sets a locale, so strtod reads "." as the point; it rounds correctly.
     char* end = nullptr;

@@ -18,6 +18,9 @@
 namespace cfop {
 namespace {
 
+// The longest number, in bytes after trimming. The program began as a Lazarus (Free Pascal)
+// program, whose conversion copies the text into a short string of at most 255 bytes and
+// refuses anything longer; the limit stays so that every text gets the answer it always got.
 constexpr std::size_t kMaxNumberBytes = 255;
 
 constexpr bool IsBlankOrControl(char c)

@@ -17,7 +17,9 @@
 class TApplication
 {
 public:
-    // The exit code after a failure during start-up whose report returned.
+    // The exit code after a failure during start-up whose report returned. It is Free Pascal's
+    // run-time error 217, "unhandled exception", with which the program ended in that case when
+    // it was a Lazarus program; kept for scripts and launchers that check for it.
     static constexpr int kStartupFailureExitCode = 217;
 
     // Only the program's name is passed on to Qt, so Qt's own command-line options
