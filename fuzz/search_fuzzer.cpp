@@ -67,6 +67,8 @@ char32_t TakeCodePoint(const std::uint8_t*& data, std::size_t& size)
     return value;
 }
 
+// The separator's UTF-8 form for the reference. Written here on purpose rather than taken from
+// the core: a reference that shared the core's encoder would share its faults.
 std::string Utf8(char32_t c)
 {
     std::string s;
@@ -149,7 +151,7 @@ std::optional<double> ReferenceValue(std::string_view text, char32_t decimal, ch
             replaced.replace(at, decimalText.size(), ".");
     }
     const std::string number(Trim(replaced));
-    if (number.size() > 255 || !MatchesNumberGrammar(number))
+    if (number.size() > 255 || !MatchesNumberGrammar(number)) // 255: the conversion's limit
         return std::nullopt;
     // The fuzzer never sets a locale, so strtod reads "." as the point; it rounds correctly.
     char* end = nullptr;

@@ -19,6 +19,9 @@
 namespace cfop {
 namespace {
 
+// The longest number, in bytes after trimming. The program began as a Lazarus (Free Pascal)
+// program, whose conversion copies the text into a short string of at most 255 bytes and
+// refuses anything longer; the limit stays so that every text gets the answer it always got.
 constexpr std::size_t kMaxNumberBytes = 255;
 
 constexpr bool IsBlankOrControl(char c)
@@ -46,39 +49,48 @@ std::size_t FindIn(std::string_view text, const utf8::Encoded& separator)
     return separator.size == 0 ? std::string_view::npos : text.find(separator.view());
 }
 
-// Reads a trimmed number of at most kMaxNumberBytes bytes: sign, integer digits, "." and fraction
-// digits (at least one digit in all), then "e" or "E", a sign and exponent digits.
-std::optional<double> ParseNumber(std::string_view s)
+// A number that passed the grammar: its sign, its text without the sign (digits with at most one
+// point, then an optional exponent: exactly what std::from_chars reads) and its decimal magnitude.
+struct ScannedNumber
 {
+    bool negative = false;
+    std::string_view unsignedText;
+    // A value other than zero lies in [10^(magnitude-1), 10^magnitude). Only its sign is ever
+    // needed, so an exponent beyond 10^15 saturates: the value is far outside a double's range
+    // either way, and the exponent's digits may run on for the whole 255 bytes.
+    std::int64_t magnitude = 0;
+};
+
+// Checks a trimmed number of at most kMaxNumberBytes bytes: sign, integer digits, "." and fraction
+// digits (at least one digit in all), then "e" or "E", a sign and exponent digits. Computes no
+// value, only where its first significant digit stands.
+std::optional<ScannedNumber> ScanNumber(std::string_view s)
+{
+    ScannedNumber number;
     std::size_t i = 0;
     const std::size_t n = s.size();
-    bool negative = false;
     if (i < n && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-
-    // Significant digits without leading zeros, and the power of ten that scales them as an
-    // integer: value = digits x 10^scale.
-    char digits[kMaxNumberBytes + 8];
-    std::size_t digitCount = 0;
-    std::int64_t scale = 0;
-    bool anyDigit = false;
-    const auto readDigits = [&](bool fraction) {
-        for (; i < n && IsDigit(s[i]); ++i) {
-            anyDigit = true;
-            if (fraction)
-                --scale;
-            if (digitCount > 0 || s[i] != '0')
-                digits[digitCount++] = s[i];
-        }
+        number.negative = s[i++] == '-';
+    const std::size_t start = i;
+    const auto skipDigits = [&] {
+        const std::size_t from = i;
+        while (i < n && IsDigit(s[i]))
+            ++i;
+        return i - from;
     };
-    readDigits(false);
+
+    std::size_t digitCount = skipDigits();
+    std::size_t point = i; // where the point stands, or would stand
     if (i < n && s[i] == '.') {
         ++i;
-        readDigits(true);
+        digitCount += skipDigits();
     }
-    if (!anyDigit)
+    if (digitCount == 0)
         return std::nullopt;
+    const std::string_view mantissa = s.substr(start, i - start);
+    point -= start;
 
+    std::int64_t exponent = 0;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         bool negativeExponent = false;
@@ -86,49 +98,43 @@ std::optional<double> ParseNumber(std::string_view s)
             negativeExponent = s[i++] == '-';
         if (i == n || !IsDigit(s[i]))
             return std::nullopt;
-        // Saturates: beyond 10^15 every value is far outside a double's range either way, and
-        // the exponent's digits may run on for the whole 255 bytes.
         constexpr std::int64_t kSaturated = 1'000'000'000'000'000;
-        std::int64_t exponent = 0;
         for (; i < n && IsDigit(s[i]); ++i) {
             if (exponent < kSaturated)
                 exponent = exponent * 10 + (s[i] - '0');
         }
-        scale += negativeExponent ? -exponent : exponent;
+        if (negativeExponent)
+            exponent = -exponent;
     }
     if (i != n)
         return std::nullopt;
 
-    const double zero = negative ? -0.0 : 0.0;
-    if (digitCount == 0)
-        return zero;
-    while (digits[digitCount - 1] == '0') {
-        --digitCount;
-        ++scale;
+    number.unsignedText = s.substr(start);
+    const std::size_t first = mantissa.find_first_of("123456789"); // none: the number is zero
+    if (first != std::string_view::npos) {
+        // The place of the first significant digit: 1 just before the point, 0 just after it.
+        const auto place = static_cast<std::int64_t>(point) - static_cast<std::int64_t>(first);
+        number.magnitude = exponent + (first < point ? place : place + 1);
     }
+    return number;
+}
 
-    // The value lies in [10^(magnitude-1), 10^magnitude).
-    const std::int64_t magnitude = static_cast<std::int64_t>(digitCount) + scale;
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    if (magnitude > 310)
-        return negative ? -kInfinity : kInfinity;
-    if (magnitude < -330)
-        return zero;
-
-    // Now the scale has at most four digits: the whole number fits a small buffer.
-    std::size_t length = digitCount;
-    digits[length++] = 'e';
-    const auto written = std::to_chars(digits + length, digits + sizeof digits, scale);
-    length = static_cast<std::size_t>(written.ptr - digits);
-
-    double value = 0;
-    const auto [end, error] =
-        std::from_chars(digits, digits + length, value, std::chars_format::scientific);
-    if (error == std::errc::result_out_of_range)
-        value = magnitude > 0 ? kInfinity : 0.0;
-    else if (error != std::errc() || end != digits + length)
+// The value of a number that passed the grammar, correctly rounded by std::from_chars. A value
+// beyond a double's range becomes infinity, one below its smallest subnormal zero, by sign.
+std::optional<double> ParseNumber(std::string_view s)
+{
+    const auto number = ScanNumber(s);
+    if (!number)
         return std::nullopt;
-    return negative ? -value : value;
+    const char* const first = number->unsignedText.data();
+    const char* const last = first + number->unsignedText.size();
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range)
+        value = number->magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (error != std::errc() || end != last)
+        return std::nullopt; // never: the grammar above is a subset of what from_chars reads
+    return number->negative ? -value : value;
 }
 
 std::optional<double> TryStrToFloat(std::string_view text, char32_t decimalSeparator,

@@ -1,5 +1,5 @@
 // The application object. Failures never unwind through Qt's frames: event handlers run under
-// RunGuarded, and QApplication::notify is wrapped as the last net. Ending the program from the
+// Guarded, and QApplication::notify is wrapped as the last net. Ending the program from the
 // report quits every running event loop instead of calling exit(), so that main returns and the
 // windows and Qt's application are destroyed in order.
 #include "platform/application.h"
@@ -7,6 +7,7 @@
 #include "platform/regional.h"
 
 #include <QApplication>
+#include <QByteArrayView>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -25,52 +26,6 @@ const std::runtime_error& UnknownFailure()
 {
     static const std::runtime_error failure("Unknown failure");
     return failure;
-}
-
-bool IsContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length)
-            return false;
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        if (second < low || second > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if (!IsContinuation(static_cast<unsigned char>(text[i + k])))
-                return false;
-        i += length;
-    }
-    return true;
 }
 
 // Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five bytes it leaves undefined map
@@ -113,9 +68,9 @@ void CancelMouseCapture()
 
 QString StandardReportText(std::string_view message)
 {
-    QString text = IsValidUtf8(message)
-                       ? QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()))
-                       : FromWindows1252(message);
+    // Qt's check is strict: overlong forms, surrogates and values beyond U+10FFFF are invalid.
+    const QByteArrayView bytes(message.data(), static_cast<qsizetype>(message.size()));
+    QString text = bytes.isValidUtf8() ? QString::fromUtf8(bytes) : FromWindows1252(message);
     if (!text.isEmpty() && !text.endsWith(u'.'))
         text += u'.';
     // Put together piece by piece: the message is never used as a format.
@@ -141,10 +96,8 @@ public:
                 receiver == owner_.mainForm_)
                 owner_.Terminate();
             return result;
-        } catch (const std::exception& failure) {
-            owner_.ReportEscapedFailure(failure);
         } catch (...) {
-            owner_.ReportEscapedFailure(UnknownFailure());
+            owner_.ReportEscapedFailure(std::current_exception());
         }
         return false;
     }
@@ -184,12 +137,18 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
+void TApplication::Advance(Stage stage) noexcept
+{
+    if (stage > stage_)
+        stage_ = stage;
+}
+
 void TApplication::Initialize()
 {
     const QString icon = QStringLiteral(":/MAINICON");
     if (QFile::exists(icon))
         QApplication::setWindowIcon(QIcon(icon));
-    initialized_ = true;
+    Advance(Stage::Initialized);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<QWidget> form)
@@ -201,27 +160,27 @@ void TApplication::AdoptForm(std::unique_ptr<QWidget> form)
 
 void TApplication::Run()
 {
-    if (ended_ || terminated_)
+    if (stage_ >= Stage::Terminated)
         return;
     ++startupDepth_;
     if (mainForm_ != nullptr)
         mainForm_->show();
     --startupDepth_;
-    while (!ended_ && !terminated_)
+    while (stage_ < Stage::Terminated)
         qt_->exec();
 }
 
 void TApplication::Terminate()
 {
-    terminated_ = true;
+    Advance(Stage::Terminated);
     QCoreApplication::exit(0);
 }
 
 void TApplication::End(int exitCode) noexcept
 {
-    if (ended_)
+    if (stage_ == Stage::Ended)
         return; // the first ending decides the exit code
-    ended_ = true;
+    stage_ = Stage::Ended;
     exitCode_ = exitCode;
     // Leaves every running event loop, the report's included, and keeps new ones from starting.
     QCoreApplication::exit(exitCode);
@@ -248,14 +207,12 @@ void TApplication::HandleException(QObject* sender, const std::exception& failur
 
 void TApplication::ShowException(const std::exception& failure)
 {
-    if (silenced_ || ended_)
+    // There is no console to print to: nothing is shown before start-up has initialised the
+    // application, once the main window has been closed or once the program has been ended.
+    if (stage_ != Stage::Initialized)
         return;
     const char* what = failure.what();
     const QString text = StandardReportText(what != nullptr ? what : "");
-    // There is no console to print to: nothing is shown before start-up has initialised the
-    // application or once the main window has been closed.
-    if (terminated_ || !initialized_)
-        return;
 
     QWidget* parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
     QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok | QMessageBox::Cancel,
@@ -266,38 +223,26 @@ void TApplication::ShowException(const std::exception& failure)
     // Application-modal rather than disabling the main window: it takes no input, yet repaints.
     box.setWindowModality(Qt::ApplicationModal);
     const int answer = box.exec();
-    if (ended_ || answer == QMessageBox::Ok)
-        return;
-    silenced_ = true;
-    End(0);
+    if (answer != QMessageBox::Ok)
+        End(0); // also silences every later report
 }
 
-void TApplication::FailDuringStartup(const std::exception& failure) noexcept
+void TApplication::ReportEscapedFailure(std::exception_ptr failure) noexcept
 {
-    HandleException(qt_.get(), failure);
-    End(kStartupFailureExitCode);
-}
-
-void TApplication::ReportEscapedFailure(const std::exception& failure) noexcept
-{
-    HandleException(qt_.get(), failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& known) {
+        HandleException(qt_.get(), known);
+    } catch (...) {
+        HandleException(qt_.get(), UnknownFailure());
+    }
     if (startupDepth_ > 0)
         End(kStartupFailureExitCode);
 }
 
-void RunGuarded(void (*call)(void*), void* handler) noexcept
+void ReportGuardedFailure(std::exception_ptr failure) noexcept
 {
-    if (Application != nullptr && Application->ended_)
-        return; // no message is handled once the program has been ended
-    try {
-        call(handler);
-    } catch (const std::exception& failure) {
-        if (Application == nullptr)
-            std::terminate();
-        Application->ReportEscapedFailure(failure);
-    } catch (...) {
-        if (Application == nullptr)
-            std::terminate();
-        Application->ReportEscapedFailure(UnknownFailure());
-    }
+    if (Application == nullptr)
+        std::terminate();
+    Application->ReportEscapedFailure(failure);
 }

@@ -8,16 +8,18 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class TApplication
 {
 public:
-    // The exit code after a failure during start-up whose report returned.
+    // The exit code after a failure during start-up whose report returned. It is Free Pascal's
+    // run-time error 217, "unhandled exception", with which the program ended in that case when
+    // it was a Lazarus program; kept for scripts and launchers that check for it.
     static constexpr int kStartupFailureExitCode = 217;
 
     // Only the program's name is passed on to Qt, so Qt's own command-line options
@@ -35,7 +37,7 @@ public:
     // When set, called instead of the report box.
     std::function<void(QObject* sender, const std::exception& failure)> OnException;
 
-    // Sets the initialised flag (from here on failures are shown in the box) and gives every
+    // Initialises the program (from here on failures are shown in the box) and gives every
     // window the icon from the resource ":/MAINICON" when the program carries one.
     void Initialize();
 
@@ -48,19 +50,15 @@ public:
     // ended from the report. Does nothing when the program has already ended.
     void Run();
 
-    // Sets the terminated flag and ends the message loop. Closing the main window calls it.
+    // Terminates the program and ends the message loop. Closing the main window calls it.
     void Terminate();
 
     // The standard error report for a failure that escaped an event handler.
     void HandleException(QObject* sender, const std::exception& failure) noexcept;
     void ShowException(const std::exception& failure);
 
-    QWidget* MainForm() const { return mainForm_; }
-    bool Initialized() const { return initialized_; }
-    bool Terminated() const { return terminated_; }
-    bool Silenced() const { return silenced_; }
     // True once the program has been ended (from the report or by a start-up failure).
-    bool Ended() const { return ended_; }
+    bool Ended() const { return stage_ == Stage::Ended; }
 
     // What main returns: 0, or 217 after a start-up failure whose report returned.
     int ExitCode() const { return exitCode_; }
@@ -68,11 +66,23 @@ public:
 private:
     class QtApplication;
     friend class QtApplication;
-    friend void RunGuarded(void (*call)(void*), void* handler) noexcept;
+    friend void ReportGuardedFailure(std::exception_ptr failure) noexcept;
 
+    // Where the program is in its life. It only ever moves forward: a later stage includes what
+    // the earlier ones mean. The report box is shown only while Initialized; Terminated (the main
+    // window closed) and Ended (ended from the report or by a start-up failure, which silences
+    // every later report) both stop the message loop, and Ended also every handler.
+    enum class Stage
+    {
+        Created,
+        Initialized,
+        Terminated,
+        Ended
+    };
+
+    void Advance(Stage stage) noexcept;
     void AdoptForm(std::unique_ptr<QWidget> form);
-    void FailDuringStartup(const std::exception& failure) noexcept;
-    void ReportEscapedFailure(const std::exception& failure) noexcept;
+    void ReportEscapedFailure(std::exception_ptr failure) noexcept;
     void End(int exitCode) noexcept;
 
     std::string programName_;
@@ -82,12 +92,9 @@ private:
     std::vector<std::unique_ptr<QWidget>> forms_;
     QWidget* mainForm_ = nullptr;
 
-    bool initialized_ = false;
-    bool terminated_ = false;
-    bool handling_ = false;
-    bool silenced_ = false;
-    bool ended_ = false;
-    int startupDepth_ = 0; // > 0 while start-up code runs: its failures end the program
+    Stage stage_ = Stage::Created;
+    bool handling_ = false; // a failure is being reported
+    int startupDepth_ = 0;  // > 0 while start-up code runs: its failures end the program
     int exitCode_ = 0;
 };
 
@@ -99,34 +106,35 @@ extern TApplication* Application;
 // and the two lines that explain OK and Cancel. The message is put in literally.
 QString StandardReportText(std::string_view message);
 
+// Hands a failure that escaped a guarded handler to the application object (a failure with no
+// application object to report it ends the process).
+void ReportGuardedFailure(std::exception_ptr failure) noexcept;
+
 // Runs an event handler so that no failure unwinds into Qt: a failure that escapes it goes to
 // Application->HandleException (and, during start-up, ends the program). Once the program has
 // been ended no handler runs any more. Every event connection of the program goes through it.
-void RunGuarded(void (*call)(void*), void* handler) noexcept;
-
 template <class F> void Guarded(F&& handler) noexcept
 {
-    using Handler = std::remove_reference_t<F>;
-    RunGuarded([](void* h) { (*static_cast<Handler*>(h))(); },
-               const_cast<void*>(static_cast<const void*>(std::addressof(handler))));
+    if (Application != nullptr && Application->Ended())
+        return;
+    try {
+        std::forward<F>(handler)();
+    } catch (...) {
+        ReportGuardedFailure(std::current_exception());
+    }
 }
 
 template <class T> void TApplication::CreateForm(T*& reference)
 {
     static_assert(std::is_base_of_v<QWidget, T>, "a form is a widget");
-    if (ended_)
-        return;
+    // A failure here counts as one during start-up: it ends the program.
     ++startupDepth_;
-    try {
+    Guarded([&] {
+        reference = nullptr;
         auto form = std::make_unique<T>();
-        reference = form.get();
+        T* const created = form.get();
         AdoptForm(std::move(form));
-    } catch (const std::exception& failure) {
-        reference = nullptr;
-        FailDuringStartup(failure);
-    } catch (...) {
-        reference = nullptr;
-        FailDuringStartup(std::runtime_error("Unknown failure"));
-    }
+        reference = created;
+    });
     --startupDepth_;
 }

@@ -154,7 +154,6 @@ private slots:
         QVERIFY(seen.cancelIsEscape);
         QCOMPARE(seen.modality, Qt::ApplicationModal);
         QVERIFY(!Application->Ended());
-        QVERIFY(!Application->Silenced());
     }
 
     void answersThatGoOn_data()
@@ -172,7 +171,6 @@ private slots:
         Application->ShowException(std::runtime_error("Failed"));
         QCOMPARE(answerer.seen.count, 1);
         QVERIFY(!Application->Ended());
-        QVERIFY(!Application->Silenced());
 
         // A second failure is reported again: nothing was left behind by the first.
         Application->ShowException(std::runtime_error("Failed again"));
