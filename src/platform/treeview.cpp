@@ -176,6 +176,15 @@ void CfopTreeView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Escape:
         event->accept();
         return;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        // Qt opens and closes headings with either kind of + and -; here only the keypad's do,
+        // and the main keyboard's are typed characters like any other, which change nothing.
+        if (!(event->modifiers() & Qt::KeypadModifier)) {
+            event->accept();
+            return;
+        }
+        break;
     case Qt::Key_Left: {
         // Qt scrolls sideways instead of closing the heading while the view is scrolled right.
         const QModelIndex row = shownRow(currentIndex());

@@ -248,6 +248,7 @@ private slots:
     void keysMoveAndMark();
     void rightButtonOpensNoMenuAndNoToolTipShows();
     void keysAndDoubleClickOpenAndClose();
+    void onlyTheKeypadsPlusAndMinusOpenAndClose();
     void closingKeepsDescendantsOpen();
     void hiddenSelectedNodeStandsAtItsHeading();
     void draggingSelectsNothingMore();
@@ -553,6 +554,33 @@ void TestTreeView::keysAndDoubleClickOpenAndClose()
     QTest::keyClick(tree, Qt::Key_Left);
     QVERIFY(!(*f_)["1900"]->isExpanded());
     QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("1900"));
+}
+
+void TestTreeView::onlyTheKeypadsPlusAndMinusOpenAndClose()
+{
+    CfopTreeView* tree = f_->tree;
+    QTreeWidgetItem* entrada = (*f_)["ENTRADA"];
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, captionPoint(tree, entrada));
+
+    // The main keyboard's + and - are typed characters (with Shift on many layouts), which
+    // change nothing in the tree, whether the heading is closed or open.
+    const auto typeMainKeyboard = [tree](char sign) {
+        QTest::keyClick(tree, sign);
+        QTest::keyClick(tree, sign == '+' ? Qt::Key_Plus : Qt::Key_Minus, Qt::ShiftModifier);
+    };
+    QStringList before = snapshot(*f_);
+    typeMainKeyboard('+');
+    QCOMPARE(snapshot(*f_), before);
+
+    QTest::keyClick(tree, Qt::Key_Plus, Qt::KeypadModifier);
+    QVERIFY(entrada->isExpanded());
+    before = snapshot(*f_);
+    typeMainKeyboard('-');
+    QCOMPARE(snapshot(*f_), before);
+
+    QTest::keyClick(tree, Qt::Key_Minus, Qt::KeypadModifier);
+    QVERIFY(!entrada->isExpanded());
+    QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("ENTRADA"));
 }
 
 void TestTreeView::closingKeepsDescendantsOpen()
