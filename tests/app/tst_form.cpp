@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -248,6 +250,86 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("123456"));
         form->Edit1->paste();
         QCOMPARE(form->Edit1->text(), QStringLiteral("1234"));
+    }
+
+    // A single-line field takes a pasted text up to its first line break, whichever way the
+    // paste comes: the keys, or the field's own menu.
+    void pasteStopsAtTheFirstLineBreak_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("CR LF") << QString() << 0 << false << QStringLiteral("1\r\n2")
+                               << QStringLiteral("1");
+        QTest::newRow("LF alone") << QString() << 0 << false << QStringLiteral("51\n02")
+                                  << QStringLiteral("51");
+        QTest::newRow("CR alone") << QString() << 0 << false << QStringLiteral("1\r2")
+                                  << QStringLiteral("1");
+        QTest::newRow("starts with a line break")
+            << QString() << 0 << false << QStringLiteral("\r\n5102") << QString();
+        QTest::newRow("at the cursor, before the text")
+            << QStringLiteral("02") << 0 << false << QStringLiteral("51\r\n99")
+            << QStringLiteral("5102");
+        QTest::newRow("a line break first replaces the selection by nothing")
+            << QStringLiteral("5102") << 4 << true << QStringLiteral("\n7949") << QString();
+        QTest::newRow("no line break, cut to four characters")
+            << QString() << 0 << false << QStringLiteral("510299") << QStringLiteral("5102");
+    }
+
+    void pasteStopsAtTheFirstLineBreak()
+    {
+        QFETCH(QString, shown);
+        QFETCH(int, cursor);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, pasted);
+        QFETCH(QString, expected);
+
+        const QStringList ways = {QStringLiteral("ctrl+v"), QStringLiteral("shift+insert"),
+                                  QStringLiteral("menu")};
+        for (const QString& way : ways) {
+            form->Edit1->setText(shown);
+            form->Edit1->setFocus();
+            form->Edit1->setCursorPosition(cursor);
+            if (selectAll) {
+                form->Edit1->selectAll();
+            }
+            QApplication::clipboard()->setText(pasted);
+            if (way == QLatin1String("ctrl+v")) {
+                QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
+            } else if (way == QLatin1String("shift+insert")) {
+                QTest::keyClick(form->Edit1, Qt::Key_Insert, Qt::ShiftModifier);
+            } else {
+                const QPoint at = form->Edit1->rect().center();
+                QContextMenuEvent request(QContextMenuEvent::Mouse, at,
+                                          form->Edit1->mapToGlobal(at));
+                QApplication::sendEvent(form->Edit1, &request);
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY2(menu != nullptr, "the field's menu did not open");
+                QAction* paste = nullptr;
+                for (QAction* action : menu->actions()) {
+                    if (action->text()
+                            .remove(QLatin1Char('&'))
+                            .startsWith(QLatin1String("Paste"))) {
+                        paste = action;
+                    }
+                }
+                QVERIFY2(paste != nullptr, "the field's menu has no Paste");
+                paste->trigger();
+                menu->close();
+            }
+            QVERIFY2(form->Edit1->text() == expected,
+                     qPrintable(way + QStringLiteral(": ") +
+                                form->Edit1->text().toUtf8().toPercentEncoding()));
+        }
+
+        // The search sees one line and answers for it; no report comes up.
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(form->Edit2->text(), expected.isEmpty()                  ? kDigite
+                                      : expected == QLatin1String("5102") ? k5102
+                                                                          : kInvalida);
     }
 
     void typingAloneNeverSearches()
