@@ -5,6 +5,7 @@
 #include "platform/treeview.h"
 #include "unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -180,6 +181,50 @@ private slots:
         for (QGroupBox* frame : {form->GroupBox1, form->GroupBox2, form->GroupBox4}) {
             QCOMPARE(frame->focusPolicy(), Qt::NoFocus);
         }
+    }
+
+    // What a screen reader announces: every control by a Portuguese name of the window's own
+    // words and its role; the fields and the tree with a description too. None of it shows on
+    // screen: no tool tips.
+    void controlsCarryAccessibleNames()
+    {
+        struct Expected
+        {
+            QWidget* widget;
+            QString name;
+            QAccessible::Role role;
+            bool described;
+        };
+        const Expected controls[] = {
+            {form->GroupBox4, QStringLiteral("Arvore Dos CFOP's"), QAccessible::Grouping, false},
+            {form->GroupBox1, QStringLiteral("Busca"), QAccessible::Grouping, false},
+            {form->GroupBox2, QStringLiteral("Resultado"), QAccessible::Grouping, false},
+            {form->Button1, QStringLiteral("Buscar"), QAccessible::Button, true},
+            {form->Edit1, QStringLiteral("CFOP"), QAccessible::EditableText, true},
+            {form->Edit2, QStringLiteral("Descrição da CFOP"), QAccessible::EditableText, true},
+            {form->Button2, QStringLiteral("Limpar"), QAccessible::Button, true},
+            {form->Label1, form->Label1->text(), QAccessible::StaticText, true},
+            {form->StatusBar1, QStringLiteral("Barra de status"), QAccessible::StatusBar, false},
+            {form->TreeView1, QStringLiteral("Arvore Dos CFOP's"), QAccessible::Tree, true},
+        };
+        for (const Expected& control : controls) {
+            QAccessibleInterface* accessible =
+                QAccessible::queryAccessibleInterface(control.widget);
+            QVERIFY(accessible != nullptr);
+            const QByteArray which = control.widget->objectName().toUtf8();
+            QVERIFY2(accessible->text(QAccessible::Name) == control.name, which.constData());
+            QVERIFY2(accessible->role() == control.role, which.constData());
+            QVERIFY2(accessible->text(QAccessible::Description).isEmpty() != control.described,
+                     which.constData());
+            QVERIFY2(control.widget->toolTip().isEmpty(), which.constData());
+        }
+        QVERIFY(QAccessible::queryAccessibleInterface(form->Edit2)->state().readOnly);
+
+        // The result field reads out what it shows.
+        TypeCode(QStringLiteral("5102"));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QAccessibleInterface* result = QAccessible::queryAccessibleInterface(form->Edit2);
+        QCOMPARE(result->text(QAccessible::Value), k5102);
     }
 
     void buscarHasFocusAndTabCyclesBothWays()
