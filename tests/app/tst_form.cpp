@@ -83,6 +83,28 @@ private:
         });
     }
 
+    // A search by "Buscar" with the given code text. Returns the result field's text, or
+    // "report" when the search brought up the error report (answered with OK).
+    QString SearchByButton(const QString& code)
+    {
+        form->Edit1->setText(code);
+        ReportSeen seen;
+        AnswerNextReport(seen, Qt::Key_Return);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCoreApplication::processEvents(); // the answer's timer has run, report or not
+        return seen.shown ? QStringLiteral("report") : form->Edit2->text();
+    }
+
+    // The user's regional settings change, and the system announces it to the application.
+    static void ChangeRegionalSettings(const QString& locale, bool announce = true)
+    {
+        QLocale::setDefault(QLocale(locale));
+        if (announce) {
+            QEvent change(QEvent::LocaleChange);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+        }
+    }
+
 private slots:
     void init()
     {
@@ -92,7 +114,11 @@ private slots:
         QApplication::setActiveWindow(form.get());
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup()
+    {
+        form.reset();
+        ChangeRegionalSettings(QLocale::system().name());
+    }
 
     void layoutMatchesTheDesign()
     {
@@ -418,6 +444,57 @@ private slots:
             // The carriage return never reaches the field.
             QCOMPARE(form->Edit1->text(), QString::fromLatin1(step.typed));
         }
+    }
+
+    // Under Brazilian settings the comma is the decimal separator and the point groups digits,
+    // which the conversion refuses; under US settings the reverse.
+    void searchFollowsTheRegionalSeparators_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString report = QStringLiteral("report");
+        QTest::newRow("pt_BR") << QStringLiteral("pt_BR")
+                               << QStringList{"1,5", "1.5", "5.102", "5102", "11,0"}
+                               << QStringList{kInvalida, report, report, k5102, kInvalida};
+        QTest::newRow("en_US") << QStringLiteral("en_US")
+                               << QStringList{"1,5", "1.5", "5,102", "5102", "11.0"}
+                               << QStringList{report, kInvalida, report, k5102, kInvalida};
+    }
+
+    void searchFollowsTheRegionalSeparators()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, expected);
+
+        ChangeRegionalSettings(locale);
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            form->Edit2->clear();
+            QVERIFY2(SearchByButton(codes[i]) == expected[i], qPrintable(codes[i]));
+        }
+    }
+
+    // The separators are read again when the system announces a change of its settings, and
+    // only then: a search between the change and its announcement still uses the old ones.
+    void separatorsAreReadAgainOnASettingsChange()
+    {
+        ChangeRegionalSettings(QStringLiteral("en_US"));
+        QCOMPARE(SearchByButton(QStringLiteral("1.5")), kInvalida);
+
+        ChangeRegionalSettings(QStringLiteral("pt_BR"), false);
+        form->Edit2->clear();
+        QCOMPARE(SearchByButton(QStringLiteral("1.5")), kInvalida);
+
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+        QCOMPARE(SearchByButton(QStringLiteral("1.5")), QStringLiteral("report"));
+        form->Edit2->clear();
+        QCOMPARE(SearchByButton(QStringLiteral("1,5")), kInvalida);
+
+        ChangeRegionalSettings(QStringLiteral("en_US"));
+        QCOMPARE(SearchByButton(QStringLiteral("1,5")), QStringLiteral("report"));
     }
 
     void limparEmptiesBothFieldsWithoutSearching()
