@@ -312,6 +312,39 @@ private slots:
         }
     }
 
+    void keypadEnterSearchesLikeReturn()
+    {
+        TypeCode(QStringLiteral("5102"));
+        QTest::keyClick(form->Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(form->Edit2->text(), k5102);
+        QCOMPARE(form->Edit1->text(), QStringLiteral("5102"));
+
+        form->Edit1->setText(QStringLiteral("1100"));
+        QTest::keyClick(form->Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(form->Edit2->text(), kInvalida);
+    }
+
+    // Neither button is a cancel button: Escape on one presses nothing and moves no focus.
+    void escapeOnAFocusedButtonChangesNothing()
+    {
+        TypeCode(QStringLiteral("5102"));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        form->Edit1->setText(QStringLiteral("1100"));
+
+        QSignalSpy resultChanges(form->Edit2, &QLineEdit::textChanged);
+        for (QPushButton* button : {form->Button1, form->Button2}) {
+            QSignalSpy clicks(button, &QPushButton::clicked);
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Escape);
+            QCOMPARE(clicks.count(), 0);
+            QCOMPARE(QApplication::focusWidget(), button);
+            QCOMPARE(form->Edit1->text(), QStringLiteral("1100"));
+            QCOMPARE(form->Edit2->text(), k5102);
+            QVERIFY(form->isVisible());
+        }
+        QCOMPARE(resultChanges.count(), 0);
+    }
+
     void codeFieldTakesAtMostFourCharacters()
     {
         TypeCode(QStringLiteral("51023"));
