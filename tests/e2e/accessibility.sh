@@ -65,7 +65,7 @@ for expected in \
         fail "no control '${expected//$'\t'/ named }'; the program shows:"$'\n'"$controls"
 done
 
-click_at 57 49
+click_on Edit1
 type_text 5102
 keys Return
 expect_eq "result field's accessible text" \
