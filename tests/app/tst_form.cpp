@@ -246,6 +246,19 @@ private slots:
         }
         QVERIFY(QAccessible::queryAccessibleInterface(form->Edit2)->state().readOnly);
 
+        // The tree's hidden column header is announced as "CFOP", not as Qt's default "1".
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(form->TreeView1);
+        bool headerFound = false;
+        for (int i = 0; i < tree->childCount(); ++i) {
+            QAccessibleInterface* child = tree->child(i);
+            if (child != nullptr && child->role() == QAccessible::ColumnHeader) {
+                QCOMPARE(child->text(QAccessible::Name), QStringLiteral("CFOP"));
+                headerFound = true;
+            }
+        }
+        QVERIFY(headerFound);
+        QVERIFY(form->TreeView1->isHeaderHidden());
+
         // The result field reads out what it shows.
         TypeCode(QStringLiteral("5102"));
         QTest::keyClick(form->Edit1, Qt::Key_Return);
