@@ -222,25 +222,23 @@ void CfopTreeView::keyPressEvent(QKeyEvent* event)
 
 void CfopTreeView::mousePressEvent(QMouseEvent* event)
 {
-
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
+    const bool left = event->button() == Qt::LeftButton;
+    const bool right = event->button() == Qt::RightButton;
     const bool onBox = onExpandBox(index, pos);
     const bool marking = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) &&
                          currentIndex().isValid();
-    // Qt's handling, through selectionCommand(), except where it cannot keep the rules: it
-    // makes every pressed node the selected one (here Ctrl and Shift leave the selected node
-    // where it is), and toggles a heading whichever button presses its box (here the left one
-    // only).
-    if (event->button() == Qt::LeftButton
-            ? onBox || !marking
-            : event->button() == Qt::RightButton && !onBox && !marking) {
+    // Qt's own handling, which selects through selectionCommand(), wherever it keeps the rules.
+    // It does not where it would make a node pressed with Ctrl or Shift the selected one (the
+    // selected node stays), nor where it would toggle a heading whose box the right button
+    // presses (only the left one toggles).
+    if ((left && (onBox || !marking)) || (right && !onBox && !marking)) {
         QTreeWidget::mousePressEvent(event);
         return;
     }
     event->accept();
-    if (!index.isValid() ||
-        (event->button() != Qt::LeftButton && event->button() != Qt::RightButton))
+    if (!index.isValid() || !(left || right))
         return;
     if (marking)
         markByClick(index, event->modifiers());

@@ -244,6 +244,7 @@ private slots:
     void opensNoEditor();
     void clicksSelectAndMark_data();
     void clicksSelectAndMark();
+    void onlyTheLeftButtonTogglesABox();
     void keysMoveAndMark_data();
     void keysMoveAndMark();
     void rightButtonOpensNoMenuAndNoToolTipShows();
@@ -439,6 +440,29 @@ void TestTreeView::clicksSelectAndMark()
     QCOMPARE(selectedNames(tree), selected);
     // Selecting never opens or closes anything (the box steps toggle twice).
     QCOMPARE(shownRows(tree), rows);
+}
+
+void TestTreeView::onlyTheLeftButtonTogglesABox()
+{
+    CfopTreeView* tree = f_->tree;
+    f_->open({"ENTRADA"});
+    QTreeWidgetItem* thousand = (*f_)["1000"];
+    const QStringList rows = shownRows(tree);
+
+    // The right button on a heading's box selects the heading, as on its caption, and leaves it
+    // closed; the middle button does nothing at all.
+    QTest::mouseClick(tree->viewport(), Qt::MiddleButton, {}, boxPoint(tree, thousand));
+    QTest::mouseClick(tree->viewport(), Qt::MiddleButton, {}, captionPoint(tree, thousand));
+    QCOMPARE(snapshot(*f_),
+             QStringList({"current none", "selected ", "open 7900,ENTRADA", "scroll 0,0"}));
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, boxPoint(tree, thousand));
+    QCOMPARE(shownRows(tree), rows);
+    QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("1000"));
+    QCOMPARE(selectedNames(tree), QStringList({"1000"}));
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, boxPoint(tree, thousand));
+    QVERIFY(thousand->isExpanded());
+    QCOMPARE(selectedNames(tree), QStringList({"1000"}));
 }
 
 void TestTreeView::keysMoveAndMark_data()
