@@ -388,8 +388,7 @@ private slots:
         QTest::newRow("starts with a line break")
             << QString() << 0 << false << QStringLiteral("\r\n5102") << QString();
         QTest::newRow("at the cursor, before the text")
-            << QStringLiteral("02") << 0 << false << QStringLiteral("51\r\n99")
-            << QStringLiteral("5102");
+            << QStringLiteral("2") << 0 << false << QStringLiteral("5\n10") << QStringLiteral("52");
         QTest::newRow("a line break first replaces the selection by nothing")
             << QStringLiteral("5102") << 4 << true << QStringLiteral("\n7949") << QString();
         QTest::newRow("no line break, cut to four characters")
