@@ -40,12 +40,15 @@ unset AT_SPI_BUS_ADDRESS
 "$launcher" --launch-immediately --a11y=1 &
 launcher_pid=$!
 # Asked without being activated: the bus would otherwise start a launcher of its own.
-for _ in $(seq 100); do
+launched() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' &&
-        break
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+for _ in $(seq 100); do
+    launched && break
     sleep 0.1
 done
+launched || fail "the AT-SPI bus did not start"
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 start_app
