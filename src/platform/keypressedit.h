@@ -1,5 +1,7 @@
 // A single-line text field that reports every typed character to its owner before it
 // handles the key itself, so the window can react to Enter without a default button.
+// Like a single-line edit field on Windows, it takes a pasted or dropped text only up to
+// its first line break, so a line break never gets into the field.
 #pragma once
 
 #include <QLineEdit>

@@ -1,6 +1,7 @@
 // The user's decimal and thousands separators. On Windows they come from the thread locale's
-// settings (the user's default locale, chosen at start-up); elsewhere from the locale that Qt
-// derives from LC_ALL, LC_NUMERIC and LANG, which needs no generated C library locales.
+// settings (the user's default locale, chosen at start-up); elsewhere from the application's
+// default locale, which Qt derives from LC_ALL, LC_NUMERIC and LANG (no generated C library
+// locales needed) unless the application sets another.
 #include "platform/regional.h"
 
 #include <QCoreApplication>
@@ -61,11 +62,10 @@ public:
 
 #else
 
-QLocale chosenLocale = QLocale::c();
-
+// Read afresh each time, so that a reload sees a locale changed since start-up.
 Separators ReadChosenLocale()
 {
-    return SeparatorsOf(chosenLocale);
+    return SeparatorsOf(QLocale());
 }
 
 #endif
@@ -89,8 +89,6 @@ void RegionalSettings::Load()
 #ifdef Q_OS_WIN
     chosenLocale = GetUserDefaultLCID();
     SetThreadLocale(chosenLocale);
-#else
-    chosenLocale = QLocale::system();
 #endif
     current_ = ReadChosenLocale();
 }

@@ -24,11 +24,12 @@ public:
     // The separators a search uses now.
     Separators Current() const { return current_; }
 
-    // Chooses the user's locale for the whole run and reads its separators. The application
-    // object calls it once at start-up, before any window exists.
+    // Chooses the user's locale for the whole run (on Windows; elsewhere the application's
+    // default locale stands for it) and reads its separators. The application object calls it
+    // once at start-up, before any window exists.
     void Load();
 
-    // Reads the separators again for the locale chosen by Load(), after a settings change.
+    // Reads the separators again for that locale, as its settings are now, after a change.
     void Reload();
 
     // Makes the running application call Reload() when the system announces a change of its

@@ -14,10 +14,7 @@ QString applicationStyleName()
 
 } // namespace
 
-CfopTreeStyle::CfopTreeStyle(const QString& baseStyleName)
-    : QProxyStyle(baseStyleName.isEmpty() ? applicationStyleName() : baseStyleName)
-{
-}
+CfopTreeStyle::CfopTreeStyle() : QProxyStyle(applicationStyleName()) {}
 
 CfopTreeStyle::CfopTreeStyle(QStyle* base) : QProxyStyle(base) {}
 

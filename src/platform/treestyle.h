@@ -11,9 +11,9 @@ class CfopTreeStyle : public QProxyStyle
     Q_OBJECT
 
 public:
-    // Builds a fresh instance of the style named baseStyleName (the application's own, by default)
-    // so that the proxy never shares, or takes ownership of, the application's style object.
-    explicit CfopTreeStyle(const QString& baseStyleName = {});
+    // Over a fresh instance of the application's own style, so that the proxy never shares, or
+    // takes ownership of, the application's style object.
+    CfopTreeStyle();
     // Over a given style object, which the proxy then owns.
     explicit CfopTreeStyle(QStyle* base);
 

@@ -15,6 +15,9 @@
 
 namespace {
 
+// 15 pixels per level is the default indent of the tree control this window was first built
+// with (the LCL's TTreeView, used with its defaults), which the window keeps; Qt's own default
+// is 20 and would widen every level.
 constexpr int indentPerLevel = 15;
 
 // A scroll bar with nothing to scroll stays on screen but greyed out. The range is read back
@@ -28,12 +31,12 @@ void greyOutWhenIdle(QScrollBar* bar)
 
 } // namespace
 
-CfopTreeView::CfopTreeView(QWidget* parent) : QTreeWidget(parent), look_(new CfopTreeStyle)
+CfopTreeView::CfopTreeView(QWidget* parent) : QTreeWidget(parent)
 {
-    look_->setParent(this);
-    setStyle(look_);
+    auto* look = new CfopTreeStyle;
+    look->setParent(this);
+    setStyle(look);
 
-    setColumnCount(1);
     setHeaderHidden(true);
     // One column exactly as wide as the widest caption shown, so that captions are never cut
     // and the horizontal scroll bar follows what is open.
@@ -42,26 +45,11 @@ CfopTreeView::CfopTreeView(QWidget* parent) : QTreeWidget(parent), look_(new Cfo
 
     setSelectionMode(ExtendedSelection);
     setSelectionBehavior(SelectItems);
-    setEditTriggers(NoEditTriggers);
-    setRootIsDecorated(true);
     setIndentation(indentPerLevel);
     setUniformRowHeights(true);
-    setItemsExpandable(true);
-    setExpandsOnDoubleClick(false); // double-clicks are handled here
-    setAnimated(false);
-    setAllColumnsShowFocus(false);
-    setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
-    setSortingEnabled(false);
-
-    setDragEnabled(false);
-    setAcceptDrops(false);
-    viewport()->setAcceptDrops(false);
-    setDragDropMode(NoDragDrop);
-    setDropIndicatorShown(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
 
-    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -69,8 +57,6 @@ CfopTreeView::CfopTreeView(QWidget* parent) : QTreeWidget(parent), look_(new Cfo
     greyOutWhenIdle(horizontalScrollBar());
     greyOutWhenIdle(verticalScrollBar());
 }
-
-CfopTreeView::~CfopTreeView() = default;
 
 QTreeWidgetItem* CfopTreeView::appendNode(QTreeWidgetItem* parent, const QString& text)
 {
@@ -112,7 +98,9 @@ bool CfopTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
     Q_UNUSED(index);
     Q_UNUSED(trigger);
     Q_UNUSED(event);
-    return false; // captions are read-only, whatever the item's flags say
+    // The one block on editing: it covers every trigger, a forced one (editItem()) included,
+    // whatever an item's flags say.
+    return false;
 }
 
 QModelIndex CfopTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -130,6 +118,30 @@ QModelIndex CfopTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers 
     const QModelIndex target = QTreeWidget::moveCursor(action, modifiers);
     selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     return target;
+}
+
+QItemSelectionModel::SelectionFlags CfopTreeView::selectionCommand(const QModelIndex& index,
+                                                                   const QEvent* event) const
+{
+    if (event == nullptr || event->type() == QEvent::KeyPress)
+        return QTreeWidget::selectionCommand(index, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // Either button selects the node pressed, alone, at once (Qt would wait for the release
+        // on a highlighted node, and keep the marks for the right button). With Ctrl it is
+        // added to the marks; Ctrl and Shift with a selected node are markByClick()'s.
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (!index.isValid() ||
+            (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton))
+            return QItemSelectionModel::NoUpdate;
+        return mouse->modifiers() & Qt::ControlModifier ? QItemSelectionModel::Select
+                                                        : QItemSelectionModel::ClearAndSelect;
+    }
+    default:
+        // Releases and moves select nothing: no selection by dragging.
+        return QItemSelectionModel::NoUpdate;
+    }
 }
 
 void CfopTreeView::drawBranches(QPainter* painter, const QRect& rect,
@@ -176,6 +188,15 @@ void CfopTreeView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Escape:
         event->accept();
         return;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        // Qt opens and closes headings with either kind of + and -; here only the keypad's do,
+        // and the main keyboard's are typed characters like any other, which change nothing.
+        if (!(event->modifiers() & Qt::KeypadModifier)) {
+            event->accept();
+            return;
+        }
+        break;
     case Qt::Key_Left: {
         // Qt scrolls sideways instead of closing the heading while the view is scrolled right.
         const QModelIndex row = shownRow(currentIndex());
@@ -203,33 +224,33 @@ void CfopTreeView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
-    // Qt's own handling is kept for the expand box only: it toggles without touching the
-    // selection. Everything else is done here, so Qt's drag-selection never starts.
-    pressGoesToBase_ = event->button() == Qt::LeftButton && onExpandBox(index, pos);
-    if (pressGoesToBase_) {
+    const bool left = event->button() == Qt::LeftButton;
+    const bool right = event->button() == Qt::RightButton;
+    const bool onBox = onExpandBox(index, pos);
+    const bool marking = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) &&
+                         currentIndex().isValid();
+    // Qt's own handling, which selects through selectionCommand(), wherever it keeps the rules.
+    // It does not where it would make a node pressed with Ctrl or Shift the selected one (the
+    // selected node stays), nor where it would toggle a heading whose box the right button
+    // presses (only the left one toggles).
+    if ((left && (onBox || !marking)) || (right && !onBox && !marking)) {
         QTreeWidget::mousePressEvent(event);
         return;
     }
     event->accept();
-    if (index.isValid() &&
-        (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
-        selectByClick(index, event->modifiers());
-}
-
-void CfopTreeView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (pressGoesToBase_) {
-        pressGoesToBase_ = false;
-        QTreeWidget::mouseReleaseEvent(event);
+    if (!index.isValid() || !(left || right))
         return;
-    }
-    event->accept();
+    if (marking)
+        markByClick(index, event->modifiers());
+    else
+        selectionModel()->setCurrentIndex(index, selectionCommand(index, event));
 }
 
 void CfopTreeView::mouseMoveEvent(QMouseEvent* event)
 {
+    // Qt would move the selected node along under a held button, even with no selection made.
     if (event->buttons() != Qt::NoButton) {
-        event->accept(); // no drag-selection and no dragging
+        event->accept();
         return;
     }
     QTreeWidget::mouseMoveEvent(event);
@@ -240,13 +261,13 @@ void CfopTreeView::mouseDoubleClickEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     if (event->button() == Qt::LeftButton && onExpandBox(index, pos)) {
-        pressGoesToBase_ = true;
-        QTreeWidget::mouseDoubleClickEvent(event);
+        QTreeWidget::mouseDoubleClickEvent(event); // the press already toggled the heading
         return;
     }
-    // The second press of a double-click is a click like the first one ...
+    // The second press of a double-click is a click like the first one, and on a heading's
+    // row it also opens or closes the heading. Qt opens nothing when the first click went to
+    // another row.
     mousePressEvent(event);
-    // ... and on a heading's row it also opens or closes the heading.
     if (event->button() == Qt::LeftButton && index.isValid() && model()->hasChildren(index))
         setExpanded(index, !isExpanded(index));
 }
@@ -338,31 +359,19 @@ QItemSelection CfopTreeView::rowsBetween(const QModelIndex& from, const QModelIn
     return rows;
 }
 
-void CfopTreeView::selectByClick(const QModelIndex& index, Qt::KeyboardModifiers modifiers)
+void CfopTreeView::markByClick(const QModelIndex& index, Qt::KeyboardModifiers modifiers)
 {
     QItemSelectionModel* selection = selectionModel();
     const QModelIndex current = currentIndex();
-    const bool ctrl = modifiers & Qt::ControlModifier;
-    const bool shift = modifiers & Qt::ShiftModifier;
-
-    // A clicked row is already on screen: no scrolling, least of all sideways.
-    const bool autoScroll = hasAutoScroll();
-    setAutoScroll(false);
-    if (!current.isValid()) {
-        selection->setCurrentIndex(index, ctrl ? QItemSelectionModel::Select
-                                               : QItemSelectionModel::ClearAndSelect);
-    } else if (shift) {
+    if (modifiers & Qt::ShiftModifier) {
         QItemSelection marks = rowsBetween(shownRow(current), index);
         marks.select(current, current);
-        selection->select(marks,
-                          ctrl ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
-    } else if (ctrl) {
-        if (index != current) // the selected node itself always stays highlighted
-            selection->select(index, QItemSelectionModel::Toggle);
-    } else {
-        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        selection->select(marks, modifiers & Qt::ControlModifier
+                                     ? QItemSelectionModel::Select
+                                     : QItemSelectionModel::ClearAndSelect);
+    } else if (index != current) { // the selected node itself always stays highlighted
+        selection->select(index, QItemSelectionModel::Toggle);
     }
-    setAutoScroll(autoScroll);
 }
 
 void CfopTreeView::extendMarks(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -13,15 +13,12 @@
 
 #include <optional>
 
-class CfopTreeStyle;
-
 class CfopTreeView : public QTreeWidget
 {
     Q_OBJECT
 
 public:
     explicit CfopTreeView(QWidget* parent = nullptr);
-    ~CfopTreeView() override;
 
     // Appends a node carrying only its text as the last child of parent, or as the last root
     // when parent is null, and returns it (owned by the tree).
@@ -39,12 +36,13 @@ protected:
     using QTreeWidget::edit;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
 
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -55,9 +53,6 @@ private:
     bool onExpandBox(const QModelIndex& index, const QPoint& pos) const;
     QModelIndex shownRow(const QModelIndex& index) const;
     QItemSelection rowsBetween(const QModelIndex& from, const QModelIndex& to) const;
-    void selectByClick(const QModelIndex& index, Qt::KeyboardModifiers modifiers);
+    void markByClick(const QModelIndex& index, Qt::KeyboardModifiers modifiers);
     void extendMarks(CursorAction action, Qt::KeyboardModifiers modifiers);
-
-    CfopTreeStyle* look_;
-    bool pressGoesToBase_ = false;
 };

@@ -6,11 +6,14 @@
 #include "platform/treeview.h"
 #include "unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,6 +84,28 @@ private:
         });
     }
 
+    // A search by "Buscar" with the given code text. Returns the result field's text, or
+    // "report" when the search brought up the error report (answered with OK).
+    QString SearchByButton(const QString& code)
+    {
+        form->Edit1->setText(code);
+        ReportSeen seen;
+        AnswerNextReport(seen, Qt::Key_Return);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCoreApplication::processEvents(); // the answer's timer has run, report or not
+        return seen.shown ? QStringLiteral("report") : form->Edit2->text();
+    }
+
+    // The user's regional settings change, and the system announces it to the application.
+    static void ChangeRegionalSettings(const QString& locale, bool announce = true)
+    {
+        QLocale::setDefault(QLocale(locale));
+        if (announce) {
+            QEvent change(QEvent::LocaleChange);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+        }
+    }
+
 private slots:
     void init()
     {
@@ -90,7 +115,11 @@ private slots:
         QApplication::setActiveWindow(form.get());
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup()
+    {
+        form.reset();
+        ChangeRegionalSettings(QLocale::system().name());
+    }
 
     void layoutMatchesTheDesign()
     {
@@ -181,6 +210,63 @@ private slots:
         }
     }
 
+    // What a screen reader announces: every control by a Portuguese name of the window's own
+    // words and its role; the fields and the tree with a description too. None of it shows on
+    // screen: no tool tips.
+    void controlsCarryAccessibleNames()
+    {
+        struct Expected
+        {
+            QWidget* widget;
+            QString name;
+            QAccessible::Role role;
+            bool described;
+        };
+        const Expected controls[] = {
+            {form->GroupBox4, QStringLiteral("Arvore Dos CFOP's"), QAccessible::Grouping, false},
+            {form->GroupBox1, QStringLiteral("Busca"), QAccessible::Grouping, false},
+            {form->GroupBox2, QStringLiteral("Resultado"), QAccessible::Grouping, false},
+            {form->Button1, QStringLiteral("Buscar"), QAccessible::Button, true},
+            {form->Edit1, QStringLiteral("CFOP"), QAccessible::EditableText, true},
+            {form->Edit2, QStringLiteral("Descrição da CFOP"), QAccessible::EditableText, true},
+            {form->Button2, QStringLiteral("Limpar"), QAccessible::Button, true},
+            {form->Label1, form->Label1->text(), QAccessible::StaticText, true},
+            {form->StatusBar1, QStringLiteral("Barra de status"), QAccessible::StatusBar, false},
+            {form->TreeView1, QStringLiteral("Arvore Dos CFOP's"), QAccessible::Tree, true},
+        };
+        for (const Expected& control : controls) {
+            QAccessibleInterface* accessible =
+                QAccessible::queryAccessibleInterface(control.widget);
+            QVERIFY(accessible != nullptr);
+            const QByteArray which = control.widget->objectName().toUtf8();
+            QVERIFY2(accessible->text(QAccessible::Name) == control.name, which.constData());
+            QVERIFY2(accessible->role() == control.role, which.constData());
+            QVERIFY2(accessible->text(QAccessible::Description).isEmpty() != control.described,
+                     which.constData());
+            QVERIFY2(control.widget->toolTip().isEmpty(), which.constData());
+        }
+        QVERIFY(QAccessible::queryAccessibleInterface(form->Edit2)->state().readOnly);
+
+        // The tree's hidden column header is announced as "CFOP", not as Qt's default "1".
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(form->TreeView1);
+        bool headerFound = false;
+        for (int i = 0; i < tree->childCount(); ++i) {
+            QAccessibleInterface* child = tree->child(i);
+            if (child != nullptr && child->role() == QAccessible::ColumnHeader) {
+                QCOMPARE(child->text(QAccessible::Name), QStringLiteral("CFOP"));
+                headerFound = true;
+            }
+        }
+        QVERIFY(headerFound);
+        QVERIFY(form->TreeView1->isHeaderHidden());
+
+        // The result field reads out what it shows.
+        TypeCode(QStringLiteral("5102"));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QAccessibleInterface* result = QAccessible::queryAccessibleInterface(form->Edit2);
+        QCOMPARE(result->text(QAccessible::Value), k5102);
+    }
+
     void buscarHasFocusAndTabCyclesBothWays()
     {
         QCOMPARE(QApplication::focusWidget(), form->Button1);
@@ -240,6 +326,39 @@ private slots:
         }
     }
 
+    void keypadEnterSearchesLikeReturn()
+    {
+        TypeCode(QStringLiteral("5102"));
+        QTest::keyClick(form->Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(form->Edit2->text(), k5102);
+        QCOMPARE(form->Edit1->text(), QStringLiteral("5102"));
+
+        form->Edit1->setText(QStringLiteral("1100"));
+        QTest::keyClick(form->Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(form->Edit2->text(), kInvalida);
+    }
+
+    // Neither button is a cancel button: Escape on one presses nothing and moves no focus.
+    void escapeOnAFocusedButtonChangesNothing()
+    {
+        TypeCode(QStringLiteral("5102"));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        form->Edit1->setText(QStringLiteral("1100"));
+
+        QSignalSpy resultChanges(form->Edit2, &QLineEdit::textChanged);
+        for (QPushButton* button : {form->Button1, form->Button2}) {
+            QSignalSpy clicks(button, &QPushButton::clicked);
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Escape);
+            QCOMPARE(clicks.count(), 0);
+            QCOMPARE(QApplication::focusWidget(), button);
+            QCOMPARE(form->Edit1->text(), QStringLiteral("1100"));
+            QCOMPARE(form->Edit2->text(), k5102);
+            QVERIFY(form->isVisible());
+        }
+        QCOMPARE(resultChanges.count(), 0);
+    }
+
     void codeFieldTakesAtMostFourCharacters()
     {
         TypeCode(QStringLiteral("51023"));
@@ -249,6 +368,85 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("123456"));
         form->Edit1->paste();
         QCOMPARE(form->Edit1->text(), QStringLiteral("1234"));
+    }
+
+    // A single-line field takes a pasted text up to its first line break, whichever way the
+    // paste comes: the keys, or the field's own menu.
+    void pasteStopsAtTheFirstLineBreak_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("CR LF") << QString() << 0 << false << QStringLiteral("1\r\n2")
+                               << QStringLiteral("1");
+        QTest::newRow("LF alone") << QString() << 0 << false << QStringLiteral("51\n02")
+                                  << QStringLiteral("51");
+        QTest::newRow("CR alone") << QString() << 0 << false << QStringLiteral("1\r2")
+                                  << QStringLiteral("1");
+        QTest::newRow("starts with a line break")
+            << QString() << 0 << false << QStringLiteral("\r\n5102") << QString();
+        QTest::newRow("at the cursor, before the text")
+            << QStringLiteral("2") << 0 << false << QStringLiteral("5\n10") << QStringLiteral("52");
+        QTest::newRow("a line break first replaces the selection by nothing")
+            << QStringLiteral("5102") << 4 << true << QStringLiteral("\n7949") << QString();
+        QTest::newRow("no line break, cut to four characters")
+            << QString() << 0 << false << QStringLiteral("510299") << QStringLiteral("5102");
+    }
+
+    void pasteStopsAtTheFirstLineBreak()
+    {
+        QFETCH(QString, shown);
+        QFETCH(int, cursor);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, pasted);
+        QFETCH(QString, expected);
+
+        const QStringList ways = {QStringLiteral("ctrl+v"), QStringLiteral("shift+insert"),
+                                  QStringLiteral("menu")};
+        for (const QString& way : ways) {
+            form->Edit1->setText(shown);
+            form->Edit1->setFocus();
+            form->Edit1->setCursorPosition(cursor);
+            if (selectAll) {
+                form->Edit1->selectAll();
+            }
+            QApplication::clipboard()->setText(pasted);
+            if (way == QLatin1String("ctrl+v")) {
+                QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
+            } else if (way == QLatin1String("shift+insert")) {
+                QTest::keyClick(form->Edit1, Qt::Key_Insert, Qt::ShiftModifier);
+            } else {
+                const QPoint at = form->Edit1->rect().center();
+                QContextMenuEvent request(QContextMenuEvent::Mouse, at,
+                                          form->Edit1->mapToGlobal(at));
+                QApplication::sendEvent(form->Edit1, &request);
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY2(menu != nullptr, "the field's menu did not open");
+                QAction* paste = nullptr;
+                for (QAction* action : menu->actions()) {
+                    if (action->text()
+                            .remove(QLatin1Char('&'))
+                            .startsWith(QLatin1String("Paste"))) {
+                        paste = action;
+                    }
+                }
+                QVERIFY2(paste != nullptr, "the field's menu has no Paste");
+                paste->trigger();
+                menu->close();
+            }
+            QVERIFY2(form->Edit1->text() == expected,
+                     qPrintable(way + QStringLiteral(": ") +
+                                form->Edit1->text().toUtf8().toPercentEncoding()));
+        }
+
+        // The search sees one line and answers for it; no report comes up.
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(form->Edit2->text(), expected.isEmpty()                  ? kDigite
+                                      : expected == QLatin1String("5102") ? k5102
+                                                                          : kInvalida);
     }
 
     void typingAloneNeverSearches()
@@ -292,6 +490,57 @@ private slots:
             // The carriage return never reaches the field.
             QCOMPARE(form->Edit1->text(), QString::fromLatin1(step.typed));
         }
+    }
+
+    // Under Brazilian settings the comma is the decimal separator and the point groups digits,
+    // which the conversion refuses; under US settings the reverse.
+    void searchFollowsTheRegionalSeparators_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString report = QStringLiteral("report");
+        QTest::newRow("pt_BR") << QStringLiteral("pt_BR")
+                               << QStringList{"1,5", "1.5", "5.102", "5102", "11,0"}
+                               << QStringList{kInvalida, report, report, k5102, kInvalida};
+        QTest::newRow("en_US") << QStringLiteral("en_US")
+                               << QStringList{"1,5", "1.5", "5,102", "5102", "11.0"}
+                               << QStringList{report, kInvalida, report, k5102, kInvalida};
+    }
+
+    void searchFollowsTheRegionalSeparators()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, expected);
+
+        ChangeRegionalSettings(locale);
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            form->Edit2->clear();
+            QVERIFY2(SearchByButton(codes[i]) == expected[i], qPrintable(codes[i]));
+        }
+    }
+
+    // The separators are read again when the system announces a change of its settings, and
+    // only then: a search between the change and its announcement still uses the old ones.
+    void separatorsAreReadAgainOnASettingsChange()
+    {
+        ChangeRegionalSettings(QStringLiteral("en_US"));
+        QCOMPARE(SearchByButton(QStringLiteral("1.5")), kInvalida);
+
+        ChangeRegionalSettings(QStringLiteral("pt_BR"), false);
+        form->Edit2->clear();
+        QCOMPARE(SearchByButton(QStringLiteral("1.5")), kInvalida);
+
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+        QCOMPARE(SearchByButton(QStringLiteral("1.5")), QStringLiteral("report"));
+        form->Edit2->clear();
+        QCOMPARE(SearchByButton(QStringLiteral("1,5")), kInvalida);
+
+        ChangeRegionalSettings(QStringLiteral("en_US"));
+        QCOMPARE(SearchByButton(QStringLiteral("1,5")), QStringLiteral("report"));
     }
 
     void limparEmptiesBothFieldsWithoutSearching()

@@ -56,6 +56,27 @@ QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text)
     return nullptr;
 }
 
+std::vector<Node> CatalogueWalk()
+{
+    std::vector<Node> walked;
+    cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
+        walked.push_back({level, QString::fromUtf8(text.data(), qsizetype(text.size())), parent});
+    });
+    return walked;
+}
+
+// The tree's nodes in walking order, each with its level, text and the position of its parent.
+std::vector<Node> TreeWalk(QTreeWidget* tree)
+{
+    const QList<QTreeWidgetItem*> items = AllItems(tree);
+    std::vector<Node> shown;
+    for (QTreeWidgetItem* item : items) {
+        shown.push_back({LevelOf(item), item->text(0),
+                         item->parent() != nullptr ? int(items.indexOf(item->parent())) : -1});
+    }
+    return shown;
+}
+
 // Everything about the tree that a user could change, to compare before and after.
 struct TreeState
 {
@@ -125,20 +146,10 @@ private slots:
 
     void holdsTheCatalogueWalkNodeForNode()
     {
-        std::vector<Node> walked;
-        cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
-            walked.push_back(
-                {level, QString::fromUtf8(text.data(), qsizetype(text.size())), parent});
-        });
-
         const QList<QTreeWidgetItem*> items = AllItems(tree);
-        std::vector<Node> shown;
         int perLevel[4] = {0, 0, 0, 0};
         for (QTreeWidgetItem* item : items) {
-            const int level = LevelOf(item);
-            ++perLevel[level];
-            shown.push_back({level, item->text(0),
-                             item->parent() != nullptr ? int(items.indexOf(item->parent())) : -1});
+            ++perLevel[LevelOf(item)];
             // A node carries its caption and nothing else.
             QCOMPARE(item->columnCount(), 1);
             QVERIFY(!item->data(0, Qt::UserRole).isValid());
@@ -150,7 +161,7 @@ private slots:
         QCOMPARE(perLevel[1], 6);
         QCOMPARE(perLevel[2], 40);
         QCOMPARE(perLevel[3], 546);
-        QVERIFY(shown == walked);
+        QVERIFY(TreeWalk(tree) == CatalogueWalk());
     }
 
     void placesCodesUnderTheirHeadings()
@@ -264,6 +275,52 @@ private slots:
         QTest::keyClicks(tree, QStringLiteral("5102x"));
         QCOMPARE(StateOf(tree), before);
         QVERIFY(form->Edit1->text().isEmpty());
+    }
+
+    // Whatever the user does in the tree, its nodes keep the catalogue's order.
+    void orderNeverChanges()
+    {
+        const std::vector<Node> catalogue = CatalogueWalk();
+        QWidget* rows = tree->viewport();
+        const auto clickOn = [&](QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::mouseClick(rows, Qt::LeftButton, modifiers, tree->visualItemRect(item).center());
+        };
+
+        tree->setFocus();
+        clickOn(Path({"ENTRADA"}));
+        QTest::keyClick(tree, Qt::Key_Asterisk); // opens everything under ENTRADA
+        QVERIFY(Path({"ENTRADA", "2000", "2900"})->isExpanded());
+        QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(tree->selectedItems().size() > 200);
+        QVERIFY(TreeWalk(tree) == catalogue);
+
+        clickOn(Path({"SAÍDA"}));
+        QTest::keyClick(tree, Qt::Key_Asterisk, Qt::KeypadModifier);
+        clickOn(Path({"SAÍDA", "5000", "5100"}), Qt::ShiftModifier);
+        clickOn(Path({"ENTRADA", "1000"}), Qt::ControlModifier);
+        QTest::mouseDClick(rows, Qt::LeftButton, {},
+                           tree->visualItemRect(Path({"SAÍDA", "6000"})).center());
+        for (const Qt::Key key :
+             {Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right,
+              Qt::Key_PageDown, Qt::Key_Plus, Qt::Key_Minus}) {
+            QTest::keyClick(tree, key,
+                            key == Qt::Key_Plus || key == Qt::Key_Minus ? Qt::KeypadModifier
+                                                                        : Qt::NoModifier);
+        }
+        QTest::keyClicks(tree, QStringLiteral("ZA95"));
+        QTest::keyClick(tree, Qt::Key_F2);
+        QTest::keyClick(tree, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(tree, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(TreeWalk(tree) == catalogue);
+
+        // Both roots closed from the keyboard, then everything under SAÍDA opened at once.
+        clickOn(Path({"ENTRADA"}));
+        QTest::keyClick(tree, Qt::Key_Left);
+        clickOn(Path({"SAÍDA"}));
+        QTest::keyClick(tree, Qt::Key_Left);
+        QCOMPARE(tree->indexBelow(tree->indexFromItem(tree->topLevelItem(1))), QModelIndex());
+        QTest::keyClick(tree, Qt::Key_Asterisk);
+        QVERIFY(TreeWalk(tree) == catalogue);
     }
 
     void treeAndSearchLeaveEachOtherAlone()

@@ -58,16 +58,16 @@ xdotool windowactivate --sync "$WID" >/dev/null 2>&1 || true
 settle 2
 
 # A search.
-click_at 57 49
+click_on Edit1
 type_text 5102
 keys Return
 expect_result "search" "Venda de mercadoria adquirida ou recebida de terceiros"
 
 # A failed search: the report comes up and is answered with OK.
-click_at 57 49
+click_on Edit1
 keys ctrl+a
 type_text 12a
-click_at 155 49
+click_on Button1
 report=$(wait_long "Lumetra CFOP") || fail "the report box did not appear"
 xdotool windowactivate --sync "$report" >/dev/null 2>&1 || true
 settle
@@ -81,8 +81,8 @@ expect_result "result after the report" "Venda de mercadoria adquirida ou recebi
 
 # "Limpar" empties both fields; an empty result field cannot be copied, so a search by Enter in
 # the emptied code field shows that it is empty.
-click_at 54 133
-click_at 57 49
+click_on Button2
+click_on Edit1
 keys Return
 expect_result "search after Limpar" "Digite uma CFOP"
 

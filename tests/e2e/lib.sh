@@ -13,6 +13,37 @@ export QT_QPA_PLATFORM=xcb
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 readonly TITLE="${LUMETRA_WINDOW_CAPTION:?LUMETRA_WINDOW_CAPTION must give the window caption}"
+
+# Where the controls lie, in the window's client coordinates, read from the window's layout
+# file (the one place that defines them) rather than copied from it: "left top width height"
+# per control name.
+declare -A GEOMETRY=()
+while read -r name left top width height; do
+    GEOMETRY[$name]="$left $top $width $height"
+done < <(/usr/bin/python3 - "$(dirname "${BASH_SOURCE[0]}")/../../src/app/unit1.ui" <<'LAYOUT'
+import sys
+import xml.etree.ElementTree as layout
+
+window = layout.parse(sys.argv[1]).getroot().find("widget")
+for control in window.findall("widget"):
+    rect = control.find("property[@name='geometry']/rect")
+    print(control.get("name"), *(rect.find(side).text for side in ("x", "y", "width", "height")))
+LAYOUT
+)
+[ -n "${GEOMETRY[Edit1]:-}" ] || { echo "FAIL: no control places read from unit1.ui" >&2; exit 1; }
+
+# A point inside a control: its centre, or the given offset from its top-left corner.
+POINT_X=0
+POINT_Y=0
+point_in() {
+    local left top width height
+    read -r left top width height <<<"${GEOMETRY[$1]:?unknown control $1}"
+    if [ $# -ge 3 ]; then
+        POINT_X=$((left + $2)) POINT_Y=$((top + $3))
+    else
+        POINT_X=$((left + width / 2)) POINT_Y=$((top + height / 2))
+    fi
+}
 APP_PID=""
 WID=""
 
@@ -29,10 +60,11 @@ stop_app() {
 }
 trap stop_app EXIT
 
-# Waits up to ten seconds for a visible window with exactly this name; prints its id.
+# Waits up to thirty seconds (a loaded machine starts the program slowly) for a visible window
+# with exactly this name; prints its id.
 wait_window() {
     local name=$1 id
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1 || true)
         if [ -n "$id" ]; then
             echo "$id"
@@ -102,6 +134,12 @@ click_at() {
     sleep 0.2
 }
 
+# Clicks a control by name, at its centre or at an offset from its top-left corner.
+click_on() {
+    point_in "$@"
+    click_at "$POINT_X" "$POINT_Y"
+}
+
 keys() {
     xdotool key --clearmodifiers --delay 60 "$@"
     sleep 0.2
@@ -125,7 +163,7 @@ clipboard() {
 # Reads the result field through the clipboard: a click focuses it, Ctrl+A and Ctrl+C copy.
 result_text() {
     clear_clipboard
-    click_at 270 102
+    click_on Edit2
     keys ctrl+a ctrl+c
     clipboard
 }

@@ -3,13 +3,13 @@
 source "$(dirname "$0")/lib.sh"
 start_app
 
-click_at 57 49
+click_on Edit1
 type_text 5102
 keys Return
-click_at 57 49
+click_on Edit1
 keys ctrl+a
 type_text 12a4
-click_at 155 49
+click_on Button1
 
 report=$(wait_window "Lumetra CFOP") || fail "the report box did not appear"
 keys Return
@@ -18,14 +18,14 @@ kill -0 "$APP_PID" || fail "the program ended after OK"
 expect_eq "result after OK" "Venda de mercadoria adquirida ou recebida de terceiros" "$(result_text)"
 
 # Still fully usable: a new search works.
-click_at 57 49
+click_on Edit1
 keys ctrl+a
 type_text 1100
 keys Return
 expect_eq "search after OK" "CFOP Invalida!" "$(result_text)"
 
 # Escape counts as Cancel: the program ends at once with exit code 0.
-click_at 57 49
+click_on Edit1
 keys ctrl+a
 type_text abc
 keys Return

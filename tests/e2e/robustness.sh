@@ -100,6 +100,18 @@ click() {
     xdotool mousemove --window "$WID" "$1" "$2" click 1
     sleep 0.05
 }
+# A click on a control by name (lib.sh's point_in), or at a random point inside it, three
+# pixels clear of its edges.
+click_in() {
+    point_in "$@"
+    click "$POINT_X" "$POINT_Y"
+}
+random_point_in() {
+    local left top width height
+    read -r left top width height <<<"${GEOMETRY[$1]:?unknown control $1}"
+    pick $((width - 6)); POINT_X=$((left + 3 + R))
+    pick $((height - 6)); POINT_Y=$((top + 3 + R))
+}
 
 paste_text() {
     printf '%s' "$1" | xclip -selection clipboard >/dev/null 2>&1
@@ -107,13 +119,13 @@ paste_text() {
 }
 
 random_action() {
-    local x y may_search=no
+    local may_search=no
     settle_after no
     pick 20
     case $R in
     0 | 1) # a click somewhere in the code field, then a text typed at the cursor or over all
-        pick 80; x=$((17 + R)); pick 16; y=$((42 + R))
-        click "$x" "$y"
+        random_point_in Edit1
+        click "$POINT_X" "$POINT_Y"
         pick 2
         [ "$R" = 0 ] && tap ctrl+a
         pick_from texts
@@ -124,7 +136,7 @@ random_action() {
         type_any "$ASCII"
         ;;
     3) # a long or invalid text pasted into the code field
-        click 57 49
+        click_in Edit1
         pick 3
         case $R in
         0) random_ascii 300 ;;
@@ -141,21 +153,22 @@ random_action() {
     6) tap Tab ;;
     7) tap shift+Tab ;;
     8) # "Buscar"
-        pick 60; x=$((124 + R)); pick 15; y=$((42 + R))
-        click "$x" "$y"
+        random_point_in Button1
+        click "$POINT_X" "$POINT_Y"
         may_search=yes
         ;;
     9) # "Limpar"
-        click 54 133
+        click_in Button2
         ;;
     10) # the read-only result field: select, copy, try to type
-        pick 500; click $((20 + R)) 102
+        random_point_in Edit2
+        click "$POINT_X" "$POINT_Y"
         tap ctrl+a ctrl+c
         type_any "x9"
         ;;
     11 | 12) # a click, double click or right click in the tree
-        pick 510; x=$((20 + R)); pick 190; y=$((190 + R))
-        xdotool mousemove --window "$WID" "$x" "$y"
+        random_point_in TreeView1
+        xdotool mousemove --window "$WID" "$POINT_X" "$POINT_Y"
         pick 4
         case $R in
         0 | 1) xdotool click 1 ;;
@@ -175,7 +188,7 @@ random_action() {
         may_search=yes # space on a focused "Buscar" clicks it
         ;;
     15) # editing keys in the code field
-        click 57 49
+        click_in Edit1
         local edit_keys=(BackSpace Delete Home End Left Right ctrl+z ctrl+shift+z ctrl+x
             ctrl+c ctrl+v shift+Home shift+End ctrl+a)
         for _ in 1 2; do
@@ -185,17 +198,23 @@ random_action() {
         sleep 0.05
         ;;
     16) # a middle click pastes the X selection into the code field
-        click 57 49
+        click_in Edit1
         xdotool click 2
         sleep 0.05
         ;;
-    17) # a click on a label, a frame or the status bar
-        local spots=("300 30" "100 160" "400 420" "500 140" "5 5")
+    17) # a click on the notice, a frame's caption or empty inside, the status bar, or the
+        # window's own background (its corner, and right of the code field's frame)
+        local spots=("Label1" "GroupBox4 60 4" "GroupBox2 490 65" "StatusBar1" "window 5 5"
+            "window 300 30")
         pick_from spots
-        click $PICKED
+        if [[ $PICKED == window* ]]; then
+            click ${PICKED#window }
+        else
+            click_in $PICKED
+        fi
         ;;
     18) # a code typed and confirmed with Enter
-        click 57 49
+        click_in Edit1
         tap ctrl+a
         pick_from texts
         type_any "$PICKED"
@@ -203,11 +222,11 @@ random_action() {
         may_search=yes
         ;;
     19) # a search with the button after a paste
-        click 57 49
+        click_in Edit1
         tap ctrl+a
         pick_from texts
         paste_text "$PICKED"
-        click 155 49
+        click_in Button1
         may_search=yes
         ;;
     esac
@@ -218,7 +237,7 @@ random_action() {
 check_search() {
     local code=$1 expected=$2
     [ -z "$(report_visible)" ] || die "a report is up before a check"
-    click_at 57 49
+    click_on Edit1
     keys ctrl+a BackSpace
     [ -n "$code" ] && type_text "$code"
     keys Return
@@ -246,7 +265,7 @@ done
 # and a clean exit.
 check_window
 check_search 7949 "Outra saída de mercadoria ou prestação de serviço não especificado"
-click_at 57 49
+click_on Edit1
 keys ctrl+a
 type_text 12a
 keys Return

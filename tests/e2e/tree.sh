@@ -16,6 +16,18 @@ keys Tab Tab Tab
 keys Down
 expect_eq "first row" "ENTRADA" "$(selected)"
 
+# The main keyboard's + and - are typed characters, which open and close nothing; the
+# numeric keypad's open and close.
+keys plus Down
+expect_eq "row after ENTRADA, + typed" "SAÍDA" "$(selected)"
+keys Up KP_Add Down
+expect_eq "first thousand, ENTRADA opened by the keypad's +" "1000" "$(selected)"
+keys Up minus Down
+expect_eq "first thousand, - typed" "1000" "$(selected)"
+keys Up KP_Subtract Down
+expect_eq "row after ENTRADA, closed by the keypad's -" "SAÍDA" "$(selected)"
+keys Up
+
 keys Right Down
 expect_eq "first thousand" "1000" "$(selected)"
 keys Right Down

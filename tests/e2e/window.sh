@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The window's place and size, first focus, a search by Enter, the fixed border, and closing.
+# The window's place and size, first focus, a search by Enter (both keys), the fixed border,
+# and closing.
 source "$(dirname "$0")/lib.sh"
 start_app
 
@@ -11,10 +12,17 @@ keys Return
 expect_eq "Enter at start" "Digite uma CFOP" "$(result_text)"
 
 # A code typed into the code field and confirmed with Enter.
-click_at 57 49
+click_on Edit1
 type_text 5102
 keys Return
 expect_eq "search by Enter" "Venda de mercadoria adquirida ou recebida de terceiros" "$(result_text)"
+
+# The numeric keypad's Enter searches as well.
+click_on Edit1
+keys ctrl+a
+type_text 1101
+keys KP_Enter
+expect_eq "search by the keypad's Enter" "Compra para industrialização" "$(result_text)"
 
 # The border cannot be dragged to another size.
 xdotool windowsize "$WID" 800 600

@@ -1,8 +1,14 @@
 // The separators read from a locale: the first character of each, whatever script or blank
-// the locale uses.
+// the locale uses. On Windows also the re-read when the system announces a settings change.
 #include "platform/regional.h"
 
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <windows.h>
+#endif
 
 Q_DECLARE_METATYPE(char32_t)
 
@@ -37,6 +43,33 @@ private slots:
         QCOMPARE(uint(separators.decimal), uint(decimal));
         QCOMPARE(uint(separators.thousands), uint(thousands));
     }
+
+#ifdef Q_OS_WIN
+    // The user changes the decimal separator in the regional settings; the separators stay as
+    // read until WM_SETTINGCHANGE arrives, then follow. The user's setting is put back after.
+    void settingChangeMessageReadsTheSeparatorsAgain()
+    {
+        int argc = 1;
+        char name[] = "tst_regional";
+        char* argv[] = {name, nullptr};
+        QCoreApplication application(argc, argv);
+        Regional().Load();
+        Regional().WatchSystemChanges();
+        const Separators before = Regional().Current();
+
+        char saved[8] = {};
+        QVERIFY(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, sizeof saved) > 0);
+        const auto restore =
+            qScopeGuard([&saved] { SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved); });
+        QVERIFY(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, ";"));
+        QCOMPARE(uint(Regional().Current().decimal), uint(before.decimal));
+
+        QVERIFY(PostThreadMessageA(GetCurrentThreadId(), WM_SETTINGCHANGE, 0, 0));
+        QCoreApplication::processEvents();
+        QCOMPARE(uint(Regional().Current().decimal), uint(U';'));
+        QCOMPARE(uint(Regional().Current().thousands), uint(before.thousands));
+    }
+#endif
 };
 
 QTEST_APPLESS_MAIN(RegionalTest)

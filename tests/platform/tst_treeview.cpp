@@ -244,10 +244,12 @@ private slots:
     void opensNoEditor();
     void clicksSelectAndMark_data();
     void clicksSelectAndMark();
+    void onlyTheLeftButtonTogglesABox();
     void keysMoveAndMark_data();
     void keysMoveAndMark();
     void rightButtonOpensNoMenuAndNoToolTipShows();
     void keysAndDoubleClickOpenAndClose();
+    void onlyTheKeypadsPlusAndMinusOpenAndClose();
     void closingKeepsDescendantsOpen();
     void hiddenSelectedNodeStandsAtItsHeading();
     void draggingSelectsNothingMore();
@@ -440,6 +442,29 @@ void TestTreeView::clicksSelectAndMark()
     QCOMPARE(shownRows(tree), rows);
 }
 
+void TestTreeView::onlyTheLeftButtonTogglesABox()
+{
+    CfopTreeView* tree = f_->tree;
+    f_->open({"ENTRADA"});
+    QTreeWidgetItem* thousand = (*f_)["1000"];
+    const QStringList rows = shownRows(tree);
+
+    // The right button on a heading's box selects the heading, as on its caption, and leaves it
+    // closed; the middle button does nothing at all.
+    QTest::mouseClick(tree->viewport(), Qt::MiddleButton, {}, boxPoint(tree, thousand));
+    QTest::mouseClick(tree->viewport(), Qt::MiddleButton, {}, captionPoint(tree, thousand));
+    QCOMPARE(snapshot(*f_),
+             QStringList({"current none", "selected ", "open 7900,ENTRADA", "scroll 0,0"}));
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, boxPoint(tree, thousand));
+    QCOMPARE(shownRows(tree), rows);
+    QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("1000"));
+    QCOMPARE(selectedNames(tree), QStringList({"1000"}));
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, boxPoint(tree, thousand));
+    QVERIFY(thousand->isExpanded());
+    QCOMPARE(selectedNames(tree), QStringList({"1000"}));
+}
+
 void TestTreeView::keysMoveAndMark_data()
 {
     // Each step is a key, optionally with "shift+" or "ctrl+" in front; the fixture starts with
@@ -553,6 +578,33 @@ void TestTreeView::keysAndDoubleClickOpenAndClose()
     QTest::keyClick(tree, Qt::Key_Left);
     QVERIFY(!(*f_)["1900"]->isExpanded());
     QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("1900"));
+}
+
+void TestTreeView::onlyTheKeypadsPlusAndMinusOpenAndClose()
+{
+    CfopTreeView* tree = f_->tree;
+    QTreeWidgetItem* entrada = (*f_)["ENTRADA"];
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, captionPoint(tree, entrada));
+
+    // The main keyboard's + and - are typed characters (with Shift on many layouts), which
+    // change nothing in the tree, whether the heading is closed or open.
+    const auto typeMainKeyboard = [tree](char sign) {
+        QTest::keyClick(tree, sign);
+        QTest::keyClick(tree, sign == '+' ? Qt::Key_Plus : Qt::Key_Minus, Qt::ShiftModifier);
+    };
+    QStringList before = snapshot(*f_);
+    typeMainKeyboard('+');
+    QCOMPARE(snapshot(*f_), before);
+
+    QTest::keyClick(tree, Qt::Key_Plus, Qt::KeypadModifier);
+    QVERIFY(entrada->isExpanded());
+    before = snapshot(*f_);
+    typeMainKeyboard('-');
+    QCOMPARE(snapshot(*f_), before);
+
+    QTest::keyClick(tree, Qt::Key_Minus, Qt::KeypadModifier);
+    QVERIFY(!entrada->isExpanded());
+    QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("ENTRADA"));
 }
 
 void TestTreeView::closingKeepsDescendantsOpen()
