@@ -190,8 +190,10 @@ void CfopTreeView::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Plus:
     case Qt::Key_Minus:
-        // Qt opens and closes headings with either kind of + and -; here only the keypad's do,
-        // and the main keyboard's are typed characters like any other, which change nothing.
+    case Qt::Key_Asterisk:
+        // Qt opens and closes headings with either kind of +, - and * (which opens everything
+        // below); here only the keypad's do, and the main keyboard's are typed characters like
+        // any other, which change nothing.
         if (!(event->modifiers() & Qt::KeypadModifier)) {
             event->accept();
             return;

@@ -288,7 +288,7 @@ private slots:
 
         tree->setFocus();
         clickOn(Path({"ENTRADA"}));
-        QTest::keyClick(tree, Qt::Key_Asterisk); // opens everything under ENTRADA
+        QTest::keyClick(tree, Qt::Key_Asterisk, Qt::KeypadModifier); // opens all under ENTRADA
         QVERIFY(Path({"ENTRADA", "2000", "2900"})->isExpanded());
         QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
         QVERIFY(tree->selectedItems().size() > 200);
@@ -319,7 +319,7 @@ private slots:
         clickOn(Path({"SAÍDA"}));
         QTest::keyClick(tree, Qt::Key_Left);
         QCOMPARE(tree->indexBelow(tree->indexFromItem(tree->topLevelItem(1))), QModelIndex());
-        QTest::keyClick(tree, Qt::Key_Asterisk);
+        QTest::keyClick(tree, Qt::Key_Asterisk, Qt::KeypadModifier);
         QVERIFY(TreeWalk(tree) == catalogue);
     }
 

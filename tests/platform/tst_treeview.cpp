@@ -249,7 +249,7 @@ private slots:
     void keysMoveAndMark();
     void rightButtonOpensNoMenuAndNoToolTipShows();
     void keysAndDoubleClickOpenAndClose();
-    void onlyTheKeypadsPlusAndMinusOpenAndClose();
+    void onlyTheKeypadsPlusMinusAndStarOpenAndClose();
     void closingKeepsDescendantsOpen();
     void hiddenSelectedNodeStandsAtItsHeading();
     void draggingSelectsNothingMore();
@@ -580,7 +580,7 @@ void TestTreeView::keysAndDoubleClickOpenAndClose()
     QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("1900"));
 }
 
-void TestTreeView::onlyTheKeypadsPlusAndMinusOpenAndClose()
+void TestTreeView::onlyTheKeypadsPlusMinusAndStarOpenAndClose()
 {
     CfopTreeView* tree = f_->tree;
     QTreeWidgetItem* entrada = (*f_)["ENTRADA"];
@@ -605,6 +605,16 @@ void TestTreeView::onlyTheKeypadsPlusAndMinusOpenAndClose()
     QTest::keyClick(tree, Qt::Key_Minus, Qt::KeypadModifier);
     QVERIFY(!entrada->isExpanded());
     QCOMPARE(nameOf(tree->currentItem()), QStringLiteral("ENTRADA"));
+
+    // The same for *, which opens everything below the heading.
+    before = snapshot(*f_);
+    QTest::keyClick(tree, '*');
+    QTest::keyClick(tree, Qt::Key_Asterisk, Qt::ShiftModifier);
+    QCOMPARE(snapshot(*f_), before);
+    QTest::keyClick(tree, Qt::Key_Asterisk, Qt::KeypadModifier);
+    QVERIFY(entrada->isExpanded());
+    QVERIFY((*f_)["1000"]->isExpanded());
+    QVERIFY((*f_)["1100"]->isExpanded());
 }
 
 void TestTreeView::closingKeepsDescendantsOpen()
