@@ -4,11 +4,11 @@
 // windows and Qt's application are destroyed in order.
 #include "platform/application.h"
 
+#include "platform/pngicon.h"
 #include "platform/regional.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -186,9 +186,10 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    const QString icon = QStringLiteral(":/MAINICON");
-    if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
+    // One PNG per size, read without Qt's image plugins (see pngicon.h).
+    const QIcon icon = PngIconFromFolder(QStringLiteral(":/MAINICON"));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
     initialized_ = true;
 }
 
