@@ -3,6 +3,7 @@
 // with no catalogue and nothing in the tree. Between the bare window and lumetra-cfop, it splits
 // the start-up cost into Qt's price for these controls and the cost of the catalogue.
 #include "ui_unit1.h"
+#include "unit1.h"
 
 #include "platform/application.h"
 #include "platform/controls.h"
@@ -23,6 +24,7 @@ public:
         MakeBorderFixed(this);
         KeepAlongBottom(ui_.StatusBar1);
         ui_.Button1->setFocus();
+        GiveNoticeItsOwnFont(ui_.Label1);
     }
 
 public slots:
