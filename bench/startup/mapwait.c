@@ -4,15 +4,17 @@
  *   mapwait [-h hold-seconds] [-t timeout-seconds] program [arguments...]
  *
  * Prints one line, "<microseconds from fork to map> <peak resident KiB> <microseconds the
- * program spent on a CPU until the map>", and exits 0; exits 1 when the program ends or times
- * out before mapping a window, 2 on a usage or X error.
+ * program spent on a CPU until the map> <microseconds from fork to the first drawing into the
+ * window, or -1 when none came within the hold time>", and exits 0; exits 1 when the program
+ * ends or times out before mapping a window, 2 on a usage or X error.
  *
  * The clock stops at the X server's MapNotify, not at a poll: the root window's
  * SubstructureNotify reports every top-level window created, reparented, mapped and destroyed.
  * A window is the program's when its _NET_WM_PID is the child's. Under a reparenting window
  * manager (openbox) the program's window becomes viewable when the manager maps the frame it
  * was put in, so the clock stops at whichever comes first of: a top-level window of the
- * program mapped (no window manager), or the frame holding one mapped. After the map the
+ * program mapped (no window manager), or the frame holding one mapped. The damage extension
+ * reports the first drawing into the program's window, its first paint. After the map the
  * program is left running for the hold time (default 0.5 s, so its first paint counts towards
  * the memory figure), then sent SIGTERM; the peak is the kernel's ru_maxrss from wait4(). The
  * tool then waits for the window manager to destroy the frame, so the next start finds the
@@ -32,12 +34,14 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 static xcb_connection_t* connection;
 static xcb_window_t root;
 static xcb_atom_t pidAtom;
 static pid_t child;
+static uint8_t damageNotify; /* the event code of the damage extension's DamageNotify */
 
 static double Now(void)
 {
@@ -96,6 +100,14 @@ static xcb_window_t TopLevelOf(xcb_window_t window)
             return XCB_NONE;
         window = parent;
     }
+}
+
+/* Asks the X server to report the first drawing into window. */
+static void WatchDrawing(xcb_window_t window)
+{
+    xcb_damage_create(connection, xcb_generate_id(connection), window,
+                      XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    xcb_flush(connection);
 }
 
 /* Nanoseconds the program's threads have spent on a CPU so far (the kernel's schedstat), or -1.
@@ -182,6 +194,12 @@ int main(int argc, char** argv)
         xcb_screen_next(&screens);
     root = screens.data->root;
     pidAtom = InternAtom("_NET_WM_PID");
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection, &xcb_damage_id);
+    if (damage == NULL || !damage->present)
+        Fail(2, "the X server has no damage extension");
+    damageNotify = damage->first_event + XCB_DAMAGE_NOTIFY;
+    free(xcb_damage_query_version_reply(
+        connection, xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, 0), NULL));
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root,
                                                                        XCB_CW_EVENT_MASK, &mask));
@@ -203,36 +221,47 @@ int main(int argc, char** argv)
 
     /* The frame (or the program's own top-level window) that must be mapped. */
     xcb_window_t topLevel = XCB_NONE;
+    int watching = 0;
     double mapped = 0;
+    double painted = 0;
     long long cpuNs = -1;
-    while (mapped == 0) {
-        xcb_generic_event_t* event = NextEvent(start + timeout);
-        if (event == NULL)
+    while (mapped == 0 || painted == 0) {
+        xcb_generic_event_t* event = NextEvent(mapped == 0 ? start + timeout : mapped + hold);
+        if (event == NULL && mapped == 0)
             Fail(1, "the program mapped no window in time");
-        switch (event->response_type & 0x7f) {
-        case XCB_REPARENT_NOTIFY: {
+        if (event == NULL)
+            break; /* nothing drawn within the hold time */
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_REPARENT_NOTIFY) {
             const xcb_reparent_notify_event_t* e = (xcb_reparent_notify_event_t*)event;
-            if (e->parent != root && WindowPid(e->window) == child)
+            if (mapped == 0 && e->parent != root && WindowPid(e->window) == child) {
                 topLevel = TopLevelOf(e->parent);
-            break;
-        }
-        case XCB_MAP_NOTIFY: {
+                WatchDrawing(e->window);
+                watching = 1;
+            }
+        } else if (type == XCB_MAP_NOTIFY) {
             const xcb_map_notify_event_t* e = (xcb_map_notify_event_t*)event;
-            if (e->event == root && (e->window == topLevel || WindowPid(e->window) == child)) {
+            if (mapped == 0 && e->event == root &&
+                (e->window == topLevel || WindowPid(e->window) == child)) {
                 mapped = Now();
                 cpuNs = ChildCpuNs();
                 topLevel = e->window;
+                /* Without a window manager nothing was reparented: watch the window itself, a
+                 * little late, though it is drawn only once it is exposed after this map. */
+                if (!watching)
+                    WatchDrawing(e->window);
             }
-            break;
-        }
-        default:
-            break;
+        } else if (type == damageNotify) {
+            /* The server cannot draw into an unmapped window: this comes after the map. */
+            if (painted == 0)
+                painted = Now();
         }
         free(event);
     }
 
-    if (hold > 0)
-        usleep((useconds_t)(hold * 1e6));
+    const double wake = mapped + hold;
+    if (Now() < wake)
+        usleep((useconds_t)((wake - Now()) * 1e6));
     kill(child, SIGTERM);
     struct rusage usage;
     if (wait4(child, NULL, 0, &usage) != child)
@@ -254,6 +283,7 @@ int main(int argc, char** argv)
     }
     xcb_disconnect(connection);
 
-    printf("%.0f %ld %lld\n", (mapped - start) * 1e6, usage.ru_maxrss, cpuNs / 1000);
+    printf("%.0f %ld %lld %.0f\n", (mapped - start) * 1e6, usage.ru_maxrss, cpuNs / 1000,
+           painted > 0 ? (painted - start) * 1e6 : -1.0);
     return 0;
 }
