@@ -12,11 +12,26 @@
 #include "platform/treeview.h"
 #include "platform/windowframe.h"
 
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
 #include <QTreeWidgetItem>
 
 #include <vector>
 
 TForm1* Form1 = nullptr;
+
+// Set directly rather than by a style sheet, which would wrap the style for this one label and
+// cost start-up time for the same pixels; the pixel size is more than the designer format states.
+void GiveNoticeItsOwnFont(QLabel* notice)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(9);
+    notice->setFont(font);
+    QPalette palette = notice->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    notice->setPalette(palette);
+}
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
 {
@@ -39,6 +54,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     MakeBorderFixed(this);
     KeepAlongBottom(StatusBar1);
     Button1->setFocus();
+    GiveNoticeItsOwnFont(Label1);
 
     FillCfopTree(TreeView1);
     FormCreate();

@@ -54,6 +54,9 @@ private:
 // The one main window, created at start-up.
 extern TForm1* Form1;
 
+// Gives the notice line its own font, not the window's: Arial, 9 pixels high, black.
+void GiveNoticeItsOwnFont(QLabel* notice);
+
 // Fills an empty tree with every heading and code of the catalogue, in catalogue order,
 // with only the hundred heading "7900" flagged open.
 void FillCfopTree(CfopTreeView* tree);

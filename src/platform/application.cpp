@@ -4,12 +4,12 @@
 // windows and Qt's application are destroyed in order.
 #include "platform/application.h"
 
+#include "platform/pngicon.h"
 #include "platform/regional.h"
 
 #include <QApplication>
 #include <QByteArrayView>
 #include <QEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -145,9 +145,10 @@ void TApplication::Advance(Stage stage) noexcept
 
 void TApplication::Initialize()
 {
-    const QString icon = QStringLiteral(":/MAINICON");
-    if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
+    // One PNG per size, read without Qt's image plugins (see pngicon.h).
+    const QIcon icon = PngIconFromFolder(QStringLiteral(":/MAINICON"));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
     Advance(Stage::Initialized);
 }
 

@@ -38,7 +38,8 @@ public:
     std::function<void(QObject* sender, const std::exception& failure)> OnException;
 
     // Initialises the program (from here on failures are shown in the box) and gives every
-    // window the icon from the resource ":/MAINICON" when the program carries one.
+    // window the icon from the resource folder ":/MAINICON" (one PNG per size) when the program
+    // carries one.
     void Initialize();
 
     // Constructs a window; the first becomes the main window. The application owns them all.

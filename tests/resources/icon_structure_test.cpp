@@ -248,6 +248,17 @@ TEST(WindowIcon, HoldsOne399By240RgbPngUnderA0By0Record)
     EXPECT_EQ(CheckWindowIcon(icon), "");
 }
 
+// Qt's resources carry the window icon's PNG on its own; it must be the very bytes of the entry.
+TEST(WindowIcon, PngFileIsTheIconsOnlyEntry)
+{
+    const Bytes icon = ReadFile(kResources / "window.ico");
+    const Bytes png = ReadFile(kResources / "window.png");
+    ASSERT_GE(icon.size(), 22u);
+    ASSERT_EQ(Le32(icon, 18), 22u); // the entry follows the one directory record
+    EXPECT_TRUE(std::equal(png.begin(), png.end(), icon.begin() + 22, icon.end()))
+        << "window.png differs from window.ico's PNG entry; run scripts/make-icons";
+}
+
 TEST(MainIcon, Holds16And32And48PixelBitmapsWithAlpha)
 {
     const Bytes icon = ReadFile(kResources / "mainicon.ico");
