@@ -18,7 +18,7 @@ launcher=$(mktemp)
 trap 'rm -f "$launcher"' EXIT
 cat >"$launcher" <<'EOF'
 #!/bin/sh
-unset QT_QPA_PLATFORM
+unset QT_QPA_PLATFORM WINEQT_QPA_PLATFORM
 LC_ALL=$LUMETRA_WINE_LOCALE exec wine "$LUMETRA_WINDOWS_EXE" </dev/null
 EOF
 chmod +x "$launcher"
