@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # lumetra-cfop.exe under wine on the private X session: the caption, the client area of the
 # fixed border, a search by Enter, the failure report answered with OK, the separators read
-# from Windows' regional settings (Brazilian and English) and read again on WM_SETTINGCHANGE,
-# and closing with exit code 0. wine draws through X11, so the Linux end-to-end helpers drive
-# it unchanged. Run by scripts/test-windows-gui, which provides the wine prefix and:
-#   LUMETRA_WINDOWS_EXE        lumetra-cfop.exe
-#   LUMETRA_CHANGE_SEPARATORS  change_separators.exe (built from change_separators.c)
+# from Windows' regional settings (Brazilian and English), and closing with exit code 0. wine
+# draws through X11, so the Linux end-to-end helpers drive it unchanged. Run by scripts/test-windows-gui, which provides the wine prefix and
+# LUMETRA_WINDOWS_EXE, the path of lumetra-cfop.exe.
+#
+# Not checked here: the separators read again on WM_SETTINGCHANGE. wine 8 delivers the message,
+# but a running program's GetLocaleInfoA keeps answering the value it read first.
 set -euo pipefail
 : "${LUMETRA_WINDOWS_EXE:?LUMETRA_WINDOWS_EXE must name lumetra-cfop.exe}"
-: "${LUMETRA_CHANGE_SEPARATORS:?LUMETRA_CHANGE_SEPARATORS must name change_separators.exe}"
 : "${WINEPREFIX:?WINEPREFIX must name a private wine prefix}"
 
 # The helpers start "$LUMETRA_EXE" with no arguments; this launcher runs the Windows program in
@@ -75,12 +75,6 @@ expect_report 1,5
 xdotool windowsize "$WID" 800 600
 sleep 0.5
 expect_eq "client size after a resize request" "553x434" "$(client_size)"
-
-# The user switches to Brazilian separators while the program runs.
-wine "$LUMETRA_CHANGE_SEPARATORS" , . </dev/null || fail "the separators could not be changed"
-search 1,5
-expect_eq "1,5 after the settings change" "CFOP Invalida!" "$(result_text)"
-expect_report 1.5
 
 xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4
 wait_exit
