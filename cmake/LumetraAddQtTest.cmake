@@ -15,6 +15,11 @@ function(lumetra_add_qt_test name)
     set(program tst_${name})
     qt_add_executable(${program} ${program}.cpp ${arg_SOURCES})
     target_link_libraries(${program} PRIVATE ${arg_LIBRARIES} Qt6::Test)
+    # A static Qt links in only its default platform plugin (on Windows the windows one); the
+    # tests need the offscreen one. With a shared Qt this does nothing: plugins load at run time.
+    if(TARGET Qt6::QOffscreenIntegrationPlugin)
+        qt_import_plugins(${program} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    endif()
     add_test(NAME ${name} COMMAND ${program})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

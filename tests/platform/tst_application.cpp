@@ -83,7 +83,8 @@ public:
 
 QStringList Lines(const QByteArray& output)
 {
-    QStringList lines = QString::fromUtf8(output).split(u'\n');
+    // A Windows child writes its standard output in text mode, ending lines with "\r\n".
+    QStringList lines = QString::fromUtf8(output).remove(u'\r').split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
@@ -334,6 +335,10 @@ private slots:
 
     void separatorsComeFromTheUsersLocale()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows reads the separators from its regional settings, not from these variables "
+              "(tested end to end on lumetra-cfop.exe under wine)");
+#endif
         QFETCH(QStringList, environment);
         QFETCH(QString, separators);
 
