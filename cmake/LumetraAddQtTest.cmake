@@ -5,6 +5,15 @@
 # as the test <name> on the offscreen platform (the end-to-end tests are the ones that need a
 # display). A connection that Qt could not make fails the test: uic and string-based connections
 # only warn about it at run time.
+# A static Qt links in only its default platform plugin (on Windows the windows one), while the
+# tests run on the offscreen one: lumetra_use_offscreen_platform(<target>) links that in too. With
+# a shared Qt it does nothing, since plugins are loaded at run time.
+function(lumetra_use_offscreen_platform target)
+    if(TARGET Qt6::QOffscreenIntegrationPlugin)
+        qt_import_plugins(${target} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    endif()
+endfunction()
+
 function(lumetra_add_qt_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
     if(arg_UNPARSED_ARGUMENTS OR arg_KEYWORDS_MISSING_VALUES)
@@ -15,11 +24,7 @@ function(lumetra_add_qt_test name)
     set(program tst_${name})
     qt_add_executable(${program} ${program}.cpp ${arg_SOURCES})
     target_link_libraries(${program} PRIVATE ${arg_LIBRARIES} Qt6::Test)
-    # A static Qt links in only its default platform plugin (on Windows the windows one); the
-    # tests need the offscreen one. With a shared Qt this does nothing: plugins load at run time.
-    if(TARGET Qt6::QOffscreenIntegrationPlugin)
-        qt_import_plugins(${program} INCLUDE Qt6::QOffscreenIntegrationPlugin)
-    endif()
+    lumetra_use_offscreen_platform(${program})
     add_test(NAME ${name} COMMAND ${program})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -514,6 +514,10 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QStringList, codes);
         QFETCH(QStringList, expected);
+#ifdef Q_OS_WIN
+        QSKIP("Windows gives the separators from its regional settings, not from Qt's locale; "
+              "tests/windows/e2e_window.sh changes those");
+#endif
 
         ChangeRegionalSettings(locale);
         for (qsizetype i = 0; i < codes.size(); ++i) {
@@ -526,6 +530,10 @@ private slots:
     // only then: a search between the change and its announcement still uses the old ones.
     void separatorsAreReadAgainOnASettingsChange()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows gives the separators from its regional settings, not from Qt's locale; "
+              "tests/windows/e2e_window.sh changes those");
+#endif
         ChangeRegionalSettings(QStringLiteral("en_US"));
         QCOMPARE(SearchByButton(QStringLiteral("1.5")), kInvalida);
 

@@ -49,6 +49,10 @@ private slots:
     // read until WM_SETTINGCHANGE arrives, then follow. The user's setting is put back after.
     void settingChangeMessageReadsTheSeparatorsAgain()
     {
+        // wine delivers the message, but its GetLocaleInfoA keeps answering what a running
+        // process read first, so the change cannot be seen there: this test is for Windows.
+        if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr)
+            QSKIP("wine does not show a running program a change of the regional settings");
         int argc = 1;
         char name[] = "tst_regional";
         char* argv[] = {name, nullptr};
