@@ -5,6 +5,7 @@
 #include "core/catalogue.h"
 #include "core/search.h"
 #include "json.h"
+#include "lines.h"
 #include "run_process.h"
 
 #include <gtest/gtest.h>
@@ -66,16 +67,7 @@ std::vector<Node> TreeNodes()
     return nodes;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size())
-        lines.push_back(text.substr(start) + "<no newline>");
-    return lines;
-}
+using clitest::Lines;
 
 struct Case
 {

@@ -7,6 +7,7 @@
 
 #include "cfop_data.h"
 #include "json.h"
+#include "lines.h"
 #include "lumetra_version.h"
 #include "run_process.h"
 
@@ -33,16 +34,7 @@ Result Cfop(const std::vector<std::string>& args)
     return runprocess::Run(kCfop, args);
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size())
-        lines.push_back(text.substr(start) + "<no newline>");
-    return lines;
-}
+using clitest::Lines;
 
 // The wordings of the data file in force on `day` (ISO dates compare as text).
 std::vector<Wording2024> InForce(const std::string& day)

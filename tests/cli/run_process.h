@@ -100,6 +100,29 @@ private:
     std::FILE* file_;
 };
 
+// Starts the program with the given file actions, which it consumes.
+inline pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+                   posix_spawn_file_actions_t& actions)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + program);
+    return pid;
+}
+
+// The exit code, or 128 plus the signal that ended the program, as a shell reports it.
+inline int ExitCode(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 } // namespace detail
 
 // `stdoutPath`, when given, replaces the captured standard output (for /dev/full).
@@ -137,18 +160,7 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
     else
         posix_spawn_file_actions_adddup2(&actions, out.Fd(), 1);
     posix_spawn_file_actions_adddup2(&actions, err.Fd(), 2);
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start " + program);
+    const pid_t pid = detail::Spawn(program, args, actions);
 
     const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
     int status = 0;
@@ -171,7 +183,7 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
     Result result;
     result.out = out.ReadAll();
     result.err = err.ReadAll();
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitCode = detail::ExitCode(status);
     return result;
 }
 
@@ -196,24 +208,20 @@ inline Result RunOnTerminal(const std::string& program, const std::vector<std::s
     posix_spawn_file_actions_adddup2(&actions, slave, 1);
     posix_spawn_file_actions_adddup2(&actions, err.Fd(), 2);
     posix_spawn_file_actions_addclose(&actions, master);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
     pid_t pid;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(slave);
-    if (spawned != 0) {
+    try {
+        pid = detail::Spawn(program, args, actions);
+    } catch (...) {
+        close(slave);
         close(master);
-        throw std::runtime_error("cannot start " + program);
+        throw;
     }
+    close(slave);
 
     // Read while the program writes, or it would block once the terminal's buffer is full; the
     // terminal reports an error (EIO) once the program has closed its side.
     Result result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
     char buffer[4096];
     for (;;) {
         pollfd fd{master, POLLIN, 0};
@@ -231,7 +239,7 @@ inline Result RunOnTerminal(const std::string& program, const std::vector<std::s
     int status = 0;
     waitpid(pid, &status, 0);
     result.err = err.ReadAll();
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitCode = detail::ExitCode(status);
     return result;
 }
 

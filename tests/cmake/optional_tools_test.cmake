@@ -6,14 +6,7 @@
 #         -DGENERATOR=... -DGUI=ON|OFF -P optional_tools_test.cmake
 cmake_minimum_required(VERSION 3.21)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(NOT status EQUAL 0)
-        list(JOIN ARGN " " command)
-        message(FATAL_ERROR "failed (${status}): ${command}\n${out}")
-    endif()
-    set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
 set(without_tools
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
