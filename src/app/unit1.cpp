@@ -104,18 +104,24 @@ void TForm1::FormCreate() {}
 
 void FillCfopTree(CfopTreeView* tree)
 {
-    // Nodes are made in visiting order, so a parent's position is an index into this list.
+    // Nodes are made in visiting order, so a parent's position is an index into this list. The
+    // whole catalogue is built before it joins the tree, which then takes it in one step.
     std::vector<QTreeWidgetItem*> nodes;
+    QList<QTreeWidgetItem*> roots;
     QTreeWidgetItem* hundred7900 = nullptr;
     cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
         QTreeWidgetItem* node =
-            tree->appendNode(n.parent < 0 ? nullptr : nodes[size_t(n.parent)],
-                             QString::fromUtf8(n.text.data(), qsizetype(n.text.size())));
+            CfopTreeView::makeNode(n.parent < 0 ? nullptr : nodes[size_t(n.parent)],
+                                   QString::fromUtf8(n.text.data(), qsizetype(n.text.size())));
+        if (n.parent < 0) {
+            roots.push_back(node);
+        }
         if (n.level == 2 && n.number == 7900) {
             hundred7900 = node;
         }
         nodes.push_back(node);
     });
+    tree->addTopLevelItems(roots);
 
     // Flagged open without opening its ancestors: it shows open once the user opens them.
     if (hundred7900 != nullptr) {

@@ -58,11 +58,13 @@ CfopTreeView::CfopTreeView(QWidget* parent) : QTreeWidget(parent)
     greyOutWhenIdle(verticalScrollBar());
 }
 
-QTreeWidgetItem* CfopTreeView::appendNode(QTreeWidgetItem* parent, const QString& text)
+QTreeWidgetItem* CfopTreeView::makeNode(QTreeWidgetItem* parent, const QString& text)
 {
-    auto* node = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    auto* node = new QTreeWidgetItem;
     node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     node->setText(0, text);
+    if (parent != nullptr)
+        parent->addChild(node);
     return node;
 }
 

@@ -20,9 +20,11 @@ class CfopTreeView : public QTreeWidget
 public:
     explicit CfopTreeView(QWidget* parent = nullptr);
 
-    // Appends a node carrying only its text as the last child of parent, or as the last root
-    // when parent is null, and returns it (owned by the tree).
-    QTreeWidgetItem* appendNode(QTreeWidgetItem* parent, const QString& text);
+    // Makes a node carrying only its text, as this tree's nodes are (selectable, never edited):
+    // the last child of parent, or, when parent is null, a root that belongs to no tree yet, for
+    // addTopLevelItem(s). A whole branch made before it joins the tree is added in one step,
+    // where one node at a time would make the tree update itself for every node.
+    static QTreeWidgetItem* makeNode(QTreeWidgetItem* parent, const QString& text);
 
     // No type-ahead: letters and digits typed into the tree change nothing.
     void keyboardSearch(const QString& search) override;

@@ -130,7 +130,10 @@ struct Fixture
     void add(const QString& parent, const QString& text)
     {
         QTreeWidgetItem* under = parent.isEmpty() ? nullptr : nodes.value(parent);
-        nodes.insert(text.section(' ', 0, 0), tree->appendNode(under, text));
+        QTreeWidgetItem* node = CfopTreeView::makeNode(under, text);
+        if (under == nullptr)
+            tree->addTopLevelItem(node);
+        nodes.insert(text.section(' ', 0, 0), node);
     }
 
     QTreeWidgetItem* operator[](const QString& name) const { return nodes.value(name); }
