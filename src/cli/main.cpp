@@ -5,6 +5,7 @@
 #include "core/edition.h"
 #include "core/utf8.h"
 #include "core/word_search.h"
+#include "lumetra_version.h"
 #include "terminal.h"
 #include "wrap.h"
 
@@ -147,12 +148,6 @@ std::string JsonLine(const Json& object)
     }
     line += '}';
     return line;
-}
-
-std::string FourDigits(int number)
-{
-    std::string digits = std::to_string(number);
-    return std::string(4 - std::min<std::size_t>(4, digits.size()), '0') + digits;
 }
 
 std::string_view TrimBlanks(std::string_view text)
@@ -339,7 +334,7 @@ Json ResultJson(const Request& request, const Result& r)
 void WriteResultText(const Request& request, const Result& r, long line)
 {
     if (r.kind == ResultKind::code) {
-        Write(FourDigits(r.number) + '\t' + std::string(r.wording->text) + '\n');
+        Write(std::to_string(r.number) + '\t' + std::string(r.wording->text) + '\n');
         return;
     }
     std::string message = line > 0 ? "line " + std::to_string(line) + ": " : std::string();
@@ -347,7 +342,7 @@ void WriteResultText(const Request& request, const Result& r, long line)
         const std::string of = WithEditionFields(*request.edition)
                                    ? "edition " + std::string(request.edition->name)
                                    : std::string("the catalogue");
-        message += FourDigits(r.number) + " is a heading of " + of + " (" +
+        message += std::to_string(r.number) + " is a heading of " + of + " (" +
                    std::string(r.heading->place) + "), not a code";
     } else {
         message += Quoted(r.input) + " is not a code";
@@ -366,7 +361,7 @@ void WriteResultNote(const Request& request, const Result& r, long line, bool fi
     if (!first)
         Write("\n");
     const std::string_view title = r.wording ? r.wording->text : r.heading->title;
-    notes.Paragraphs(FourDigits(r.number) + " - " + std::string(title));
+    notes.Paragraphs(std::to_string(r.number) + " - " + std::string(title));
     notes.Paragraphs(r.wording ? *cfop::NoteOf(*request.edition, *r.wording)
                                : *cfop::NoteOf(*request.edition, *r.heading));
 }
@@ -472,7 +467,7 @@ int Search(const Request& request, const std::vector<std::string_view>& argument
                 object["note"] = std::string(note);
             array.Add(object);
         } else {
-            Write(FourDigits(wording.code) + '\t' + std::string(wording.text) + '\n');
+            Write(std::to_string(wording.code) + '\t' + std::string(wording.text) + '\n');
         }
     }
     if (request.json)
@@ -528,7 +523,7 @@ std::string Coverage(const cfop::Edition& edition)
 
 void PrintVersion()
 {
-    std::string text = "cfop (Lumetra CFOP) " LUMETRA_CFOP_VERSION "\n";
+    std::string text = "cfop (Lumetra CFOP) " LUMETRA_VERSION "\n";
     for (const cfop::Edition* edition : cfop::Editions())
         text +=
             "edition " + std::string(edition->name) + ": " + std::string(edition->summary) + '\n';

@@ -97,6 +97,7 @@ void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)
                std::optional<Date> day)
 {
     const detail::EditionTables& t = *edition.tables;
+    const bool covered = !day || Covers(edition, *day);
     // A code without a wording that day is left out, which moves the visiting position of every
     // later node: parents are mapped from table position to visiting position.
     std::vector<int> positions(t.nodes.size(), -1);
@@ -118,7 +119,7 @@ void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)
             const auto codeWordings = edition.wordings.subspan(first, count);
             const auto it = std::find_if(codeWordings.begin(), codeWordings.end(),
                                          [&](const CodeWording& w) { return InForce(w, *day); });
-            if (it == codeWordings.end() || !Covers(edition, *day))
+            if (!covered || it == codeWordings.end())
                 continue;
             shown = first + static_cast<std::size_t>(it - codeWordings.begin());
         }

@@ -88,8 +88,7 @@ static_assert(detail::HeadingsFitCodes(kWordings, kHeadingSources),
 static_assert(detail::NotesMatch(kNotes, kWordings, kHeadingSources),
               "one note per heading, then one per wording, matched by code and first day");
 
-// --- The derived tree
-// -----------------------------------------------------------------------------
+// --- The derived tree ---------------------------------------------------------------------------
 
 constexpr detail::Sources kSources{kWordings, kHeadingSources, AddsFullStop};
 constexpr detail::Sizes kSizes = detail::Measure(kSources);

@@ -228,8 +228,7 @@ constexpr std::array<CodeWording, N> Undated(const UndatedEntry (&entries)[N])
     return wordings;
 }
 
-// --- The derived tree
-// -----------------------------------------------------------------------------
+// --- The derived tree ---------------------------------------------------------------------------
 
 // Whether a code's caption takes a full stop after its text.
 using FullStopRule = bool (*)(int code);
@@ -416,8 +415,7 @@ constexpr std::array<Heading, S.headings> HeadingRecords(const Tables<S>& t,
     return headings;
 }
 
-// --- Notes
-// ------------------------------------------------------------------------------------------
+// --- Notes ---------------------------------------------------------------------------------------
 
 // One note per heading, in heading order, then one per wording, matched by code and first day.
 constexpr bool NotesMatch(std::span<const NoteSource> notes, std::span<const CodeWording> wordings,
