@@ -376,16 +376,16 @@ TEST(CfopCommand, JsonForCodesReadsBack)
         SCOPED_TRACE(i);
         const Json& object = doc[i];
         EXPECT_EQ(Keys(object), (std::vector<std::string>{"input", "code", "kind", "text"}));
-        EXPECT_EQ(object["input"].get<std::string>(), expected[i].input);
+        EXPECT_EQ(object.at("input").get<std::string>(), expected[i].input);
         if (expected[i].code == 0)
-            EXPECT_TRUE(object["code"].is_null());
+            EXPECT_TRUE(object.at("code").is_null());
         else
-            EXPECT_EQ(object["code"].get<double>(), expected[i].code);
-        EXPECT_EQ(object["kind"].get<std::string>(), expected[i].kind);
+            EXPECT_EQ(object.at("code").get<double>(), expected[i].code);
+        EXPECT_EQ(object.at("kind").get<std::string>(), expected[i].kind);
         if (expected[i].text == nullptr)
-            EXPECT_TRUE(object["text"].is_null());
+            EXPECT_TRUE(object.at("text").is_null());
         else
-            EXPECT_EQ(object["text"].get<std::string>(), expected[i].text);
+            EXPECT_EQ(object.at("text").get<std::string>(), expected[i].text);
     }
 }
 
@@ -400,9 +400,9 @@ TEST(CfopCommand, JsonForTheWholeCatalogueSearchAndTreeReadsBack)
     Json doc = ParseJson(r.out);
     ASSERT_EQ(doc.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(doc[i]["code"].get<double>(), entries[i].code);
-        EXPECT_EQ(doc[i]["kind"].get<std::string>(), "code");
-        EXPECT_EQ(doc[i]["text"].get<std::string>(), entries[i].text);
+        EXPECT_EQ(doc[i].at("code").get<double>(), entries[i].code);
+        EXPECT_EQ(doc[i].at("kind").get<std::string>(), "code");
+        EXPECT_EQ(doc[i].at("text").get<std::string>(), entries[i].text);
     }
 
     r = Cfop({"--search", "drawback", "--json"});
@@ -410,8 +410,8 @@ TEST(CfopCommand, JsonForTheWholeCatalogueSearchAndTreeReadsBack)
     doc = ParseJson(r.out);
     ASSERT_EQ(doc.size(), 5u);
     EXPECT_EQ(Keys(doc[2]), (std::vector<std::string>{"code", "text"}));
-    EXPECT_EQ(doc[2]["code"].get<double>(), 3217);
-    EXPECT_EQ(doc[2]["text"].get<std::string>(),
+    EXPECT_EQ(doc[2].at("code").get<double>(), 3217);
+    EXPECT_EQ(doc[2].at("text").get<std::string>(),
               "Compra para industrialização sob o regime de \"drawback\"");
 
     r = Cfop({"--tree", "--json"});
@@ -422,12 +422,12 @@ TEST(CfopCommand, JsonForTheWholeCatalogueSearchAndTreeReadsBack)
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const Json& object = doc[i];
         EXPECT_EQ(Keys(object), (std::vector<std::string>{"level", "code", "text"}));
-        EXPECT_EQ(object["level"].get<double>(), nodes[i].level);
-        EXPECT_EQ(object["text"].get<std::string>(), nodes[i].text);
+        EXPECT_EQ(object.at("level").get<double>(), nodes[i].level);
+        EXPECT_EQ(object.at("text").get<std::string>(), nodes[i].text);
         if (nodes[i].level == 0)
-            EXPECT_TRUE(object["code"].is_null());
+            EXPECT_TRUE(object.at("code").is_null());
         else
-            EXPECT_EQ(object["code"].get<double>(), std::stoi(nodes[i].text.substr(0, 4))) << i;
+            EXPECT_EQ(object.at("code").get<double>(), std::stoi(nodes[i].text.substr(0, 4))) << i;
     }
 }
 
@@ -438,10 +438,10 @@ TEST(CfopCommand, JsonFromStandardInputKeepsEachLineAsInput)
     EXPECT_EQ(r.err, "");
     const Json doc = ParseJson(r.out);
     ASSERT_EQ(doc.size(), 3u);
-    EXPECT_EQ(doc[0]["input"].get<std::string>(), "5102");
-    EXPECT_EQ(doc[1]["input"].get<std::string>(), " 5100");
-    EXPECT_EQ(doc[1]["kind"].get<std::string>(), "heading");
-    EXPECT_EQ(doc[2]["input"].get<std::string>(), "x");
+    EXPECT_EQ(doc[0].at("input").get<std::string>(), "5102");
+    EXPECT_EQ(doc[1].at("input").get<std::string>(), " 5100");
+    EXPECT_EQ(doc[1].at("kind").get<std::string>(), "heading");
+    EXPECT_EQ(doc[2].at("input").get<std::string>(), "x");
 }
 
 // The command must answer each code with exactly the text the window shows for it. One run

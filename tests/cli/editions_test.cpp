@@ -2,7 +2,6 @@
 // edition and a date: every code, heading and note of the data files, read here independently of
 // the library, through the command's text and JSON output; bad option values; the notes on a
 // terminal and off it; the search of the notes.
-#include "core/edition.h"
 #include "core/utf8.h"
 
 #include "cfop_data.h"
@@ -14,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,11 +49,7 @@ std::vector<Wording2024> InForce(const std::string& day)
 // and note, on each day on which some wording starts or ends.
 TEST(CfopEditions, EveryCodeOfTheDataFilesWithItsTextDatesAndNote)
 {
-    std::map<std::pair<int, std::string>, std::string> notes;
-    for (const auto& n : Read2024Notes()) {
-        if (n.kind == "code")
-            notes[{n.code, n.validFrom}] = n.text;
-    }
+    const auto notes = CodeNotes2024();
     std::set<std::string> days;
     for (const auto& w : Read2024Wordings()) {
         days.insert(w.validFrom);
@@ -90,17 +84,17 @@ TEST(CfopEditions, EveryCodeOfTheDataFilesWithItsTextDatesAndNote)
             SCOPED_TRACE(w.code);
             EXPECT_EQ(Keys(o), (std::vector<std::string>{"input", "edition", "code", "kind", "text",
                                                          "valid_from", "valid_to", "act", "note"}));
-            EXPECT_EQ(o["edition"], "2024");
-            EXPECT_EQ(o["code"], w.code);
-            EXPECT_EQ(o["kind"], "code");
-            EXPECT_EQ(o["text"], w.text);
-            EXPECT_EQ(o["valid_from"], w.validFrom);
+            EXPECT_EQ(o.at("edition"), "2024");
+            EXPECT_EQ(o.at("code"), w.code);
+            EXPECT_EQ(o.at("kind"), "code");
+            EXPECT_EQ(o.at("text"), w.text);
+            EXPECT_EQ(o.at("valid_from"), w.validFrom);
             if (w.validTo.empty())
-                EXPECT_TRUE(o["valid_to"].is_null());
+                EXPECT_TRUE(o.at("valid_to").is_null());
             else
-                EXPECT_EQ(o["valid_to"], w.validTo);
-            EXPECT_EQ(o["act"], w.act);
-            EXPECT_EQ(o["note"], notes.at({w.code, w.validFrom}));
+                EXPECT_EQ(o.at("valid_to"), w.validTo);
+            EXPECT_EQ(o.at("act"), w.act);
+            EXPECT_EQ(o.at("note"), notes.at({w.code, w.validFrom}));
         }
     }
 }
@@ -153,16 +147,12 @@ TEST(CfopEditions, TheDefaultDateIsTodayOnTheLocalClock)
     const auto it = std::find_if(wordings.begin(), wordings.end(),
                                  [](const Wording2024& w) { return w.code == 7667; });
     ASSERT_NE(it, wordings.end());
-    EXPECT_EQ(ParseJson(r.out)[0]["text"], it->text) << today;
+    EXPECT_EQ(ParseJson(r.out)[0].at("text"), it->text) << today;
 }
 
 TEST(CfopEditions, EveryHeadingAnswersWithItsTitleAndNote)
 {
-    std::map<int, std::string> notes;
-    for (const auto& n : Read2024Notes()) {
-        if (n.kind == "group")
-            notes[n.code] = n.text;
-    }
+    const auto notes = GroupNotes2024();
     std::vector<std::string> args;
     std::string expected;
     const auto headings = Read2024Headings();
@@ -184,9 +174,9 @@ TEST(CfopEditions, EveryHeadingAnswersWithItsTitleAndNote)
     for (std::size_t i = 0; i < headings.size(); ++i) {
         EXPECT_EQ(Keys(doc[i]),
                   (std::vector<std::string>{"input", "edition", "code", "kind", "text", "note"}));
-        EXPECT_EQ(doc[i]["kind"], "heading");
-        EXPECT_EQ(doc[i]["text"], headings[i].title);
-        EXPECT_EQ(doc[i]["note"], notes.at(headings[i].number));
+        EXPECT_EQ(doc[i].at("kind"), "heading");
+        EXPECT_EQ(doc[i].at("text"), headings[i].title);
+        EXPECT_EQ(doc[i].at("note"), notes.at(headings[i].number));
     }
 }
 
@@ -237,7 +227,10 @@ TEST(CfopEditions, BadOptionValuesAreUsageErrors)
         {{"--search-notes"}, "--search-notes needs at least one word\n" + kTryHelp},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.front());
+        std::string command = "cfop";
+        for (const std::string& arg : c.args)
+            command += " " + arg;
+        SCOPED_TRACE(command);
         const Result r = Cfop(c.args);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "cfop: " + c.err);
@@ -255,19 +248,16 @@ std::vector<std::string> Paragraphs(const std::string& note)
 
 TEST(CfopEditions, NotesArePlainLinesOffATerminal)
 {
-    std::map<int, std::string> notes;
-    for (const auto& n : Read2024Notes())
-        notes[n.code] = n.text; // 1450 is a group; the codes are all distinct from groups
     const Result r = Cfop({"--note", "5102", "x", "1450"});
     std::vector<std::string> expected = {
         "5102 - Venda de mercadoria adquirida ou recebida de terceiros, ou qualquer venda de "
         "mercadoria efetuada pelo MEI com exceção das saídas classificadas nos códigos 5.501, "
         "5.502, 5.504 e 5.505."};
-    for (const auto& p : Paragraphs(notes.at(5102)))
+    for (const auto& p : Paragraphs(CodeNotes2024().at({5102, "2024-06-01"})))
         expected.push_back(p);
     expected.push_back("");
     expected.push_back("1450 - SISTEMAS DE INTEGRAÇÃO E PARCERIA RURAL");
-    for (const auto& p : Paragraphs(notes.at(1450)))
+    for (const auto& p : Paragraphs(GroupNotes2024().at(1450)))
         expected.push_back(p);
     EXPECT_EQ(Lines(r.out), expected);
     EXPECT_EQ(r.err, "cfop: \"x\" is not a code\n");
@@ -276,11 +266,7 @@ TEST(CfopEditions, NotesArePlainLinesOffATerminal)
 
 TEST(CfopEditions, NotesWrapAtTheTerminalsWidthWithoutBreakingWords)
 {
-    std::string note;
-    for (const auto& n : Read2024Notes()) {
-        if (n.kind == "code" && n.code == 5102)
-            note = n.text;
-    }
+    const std::string note = CodeNotes2024().at({5102, "2024-06-01"});
     const std::string title = "5102 - Venda de mercadoria adquirida ou recebida de terceiros, ou "
                               "qualquer venda de mercadoria efetuada pelo MEI com exceção das "
                               "saídas classificadas nos códigos 5.501, 5.502, 5.504 e 5.505.";
@@ -342,9 +328,9 @@ TEST(CfopEditions, SearchOfTheNotes)
     ASSERT_EQ(doc.size(), 3u);
     EXPECT_EQ(Keys(doc[1]), (std::vector<std::string>{"edition", "code", "text", "valid_from",
                                                       "valid_to", "act", "note"}));
-    EXPECT_EQ(doc[1]["code"], 6106); // "depósito fechado" in its title, "desembaraço" in its note
-    EXPECT_EQ(doc[1]["text"].get<std::string>().find("desembaraço"), std::string::npos);
-    EXPECT_NE(doc[1]["note"].get<std::string>().find("desembaraço"), std::string::npos);
+    EXPECT_EQ(doc[1].at("code"), 6106); // "depósito fechado" in its title, "desembaraço" in its note
+    EXPECT_EQ(doc[1].at("text").get<std::string>().find("desembaraço"), std::string::npos);
+    EXPECT_NE(doc[1].at("note").get<std::string>().find("desembaraço"), std::string::npos);
 }
 
 TEST(CfopEditions, SearchAndTreeOfEdition2024)
@@ -354,8 +340,8 @@ TEST(CfopEditions, SearchAndTreeOfEdition2024)
     ASSERT_FALSE(doc.empty());
     EXPECT_EQ(Keys(doc[0]), (std::vector<std::string>{"edition", "code", "text", "valid_from",
                                                       "valid_to", "act"}));
-    EXPECT_EQ(doc.back()["code"], 7667);
-    EXPECT_EQ(doc.back()["act"], "Ajuste SINIEF 39/25");
+    EXPECT_EQ(doc.back().at("code"), 7667);
+    EXPECT_EQ(doc.back().at("act"), "Ajuste SINIEF 39/25");
 
     r = Cfop({"--tree"});
     const auto lines = Lines(r.out);
@@ -368,8 +354,8 @@ TEST(CfopEditions, SearchAndTreeOfEdition2024)
     doc = ParseJson(r.out);
     ASSERT_EQ(doc.size(), lines.size());
     EXPECT_EQ(Keys(doc[1]), (std::vector<std::string>{"edition", "level", "code", "text"}));
-    EXPECT_TRUE(doc[0]["code"].is_null());
-    EXPECT_EQ(doc[1]["code"], 1000);
+    EXPECT_TRUE(doc[0].at("code").is_null());
+    EXPECT_EQ(doc[1].at("code"), 1000);
 }
 
 TEST(CfopEditions, HelpAndVersionNameBothEditions)

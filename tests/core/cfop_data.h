@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -105,6 +106,29 @@ inline std::vector<Note2024> Read2024Notes()
         for (std::size_t at; (at = text.find("\\n")) != std::string::npos;)
             text.replace(at, 2, "\n");
         notes.push_back({f[0], std::stoi(f[1]), f[2], text});
+    }
+    return notes;
+}
+
+// The notes of the codes' wordings by code and first day, and of the headings by number; a note
+// given twice is an error in the data.
+inline std::map<std::pair<int, std::string>, std::string> CodeNotes2024()
+{
+    std::map<std::pair<int, std::string>, std::string> notes;
+    for (const auto& n : Read2024Notes()) {
+        if (n.kind == "code" && !notes.emplace(std::pair(n.code, n.validFrom), n.text).second)
+            throw std::runtime_error("two notes for " + std::to_string(n.code) + " from " +
+                                     n.validFrom);
+    }
+    return notes;
+}
+
+inline std::map<int, std::string> GroupNotes2024()
+{
+    std::map<int, std::string> notes;
+    for (const auto& n : Read2024Notes()) {
+        if (n.kind == "group" && !notes.emplace(n.code, n.text).second)
+            throw std::runtime_error("two notes for heading " + std::to_string(n.code));
     }
     return notes;
 }

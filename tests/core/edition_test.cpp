@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,15 +34,9 @@ const cfop::Edition& kWindow = cfop::WindowEdition();
 TEST(Edition2024, EveryWordingOfTheDataFileWithItsTextDatesActAndNote)
 {
     const auto data = Read2024Wordings();
-    const auto notes = Read2024Notes();
     ASSERT_EQ(data.size(), 620u);
     ASSERT_EQ(k2024.wordings.size(), data.size());
-    std::map<std::pair<int, std::string>, std::string> codeNotes;
-    for (const auto& n : notes) {
-        if (n.kind == "code") {
-            EXPECT_TRUE(codeNotes.emplace(std::pair(n.code, n.validFrom), n.text).second);
-        }
-    }
+    const auto codeNotes = CodeNotes2024();
     ASSERT_EQ(codeNotes.size(), data.size());
 
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -92,11 +85,7 @@ TEST(Edition2024, LookupOnADate)
 TEST(Edition2024, EveryHeadingWithItsTitlePlaceAndNote)
 {
     const auto data = Read2024Headings();
-    std::map<int, std::string> groupNotes;
-    for (const auto& n : Read2024Notes()) {
-        if (n.kind == "group")
-            groupNotes.emplace(n.code, n.text);
-    }
+    const auto groupNotes = GroupNotes2024();
     ASSERT_EQ(data.size(), 76u);
     ASSERT_EQ(k2024.headings.size(), data.size());
     for (std::size_t i = 0; i < data.size(); ++i) {
