@@ -80,6 +80,7 @@ set(expected
     "-rw-r--r-- ./usr/share/metainfo/${app_id}.metainfo.xml"
     "-rw-r--r-- ./usr/share/man/man1/cfop.1.gz"
     "-rw-r--r-- ./usr/share/man/man1/lumetra-cfop.1.gz"
+    "-rw-r--r-- ./usr/share/bash-completion/completions/cfop"
     "-rw-r--r-- ./usr/share/doc/lumetra-cfop/copyright"
     "-rw-r--r-- ./usr/share/doc/lumetra-cfop/changelog.Debian.gz")
 foreach(size IN LISTS icon_sizes)
