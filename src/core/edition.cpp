@@ -1,7 +1,7 @@
 // The operations every edition answers, on the tables its source file derived at compile time.
 #include "core/edition.h"
 
-#include "core/edition_tables.h"
+#include "core/edition_tree.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,10 @@
 // Edition "2024": the table in force, as restated by Ajuste SINIEF 03/24 from 2024-06-01, with
 // its later changes by date, its official headings and its explanatory notes. The data come from
 // data/cfop-2024.tsv, cfop-2024-groups.tsv and cfop-2024-notes.tsv, embedded at build time; the
-// compiler checks this edition's facts below and matches every note to its wording or heading.
-#include "core/edition_tables.h"
+// compiler checks this edition's facts below and matches every note to its wording or heading;
+// a check that fails names the code of the first line that breaks it.
+#include "core/edition_rules.h"
+#include "core/edition_tree.h"
 
 #include <algorithm>
 
@@ -43,21 +45,24 @@ constexpr std::size_t CountCodes()
 }
 static_assert(std::size(kWordings) == 620 && CountCodes() == 619);
 static_assert(std::size(kHeadingSources) == 76 && std::size(kNotes) == 696);
-static_assert(detail::WordingsAreOrdered(kWordings),
+constexpr int kFirstUnorderedWording = detail::FirstUnorderedWording(kWordings);
+static_assert(kFirstUnorderedWording == 0,
               "codes ascending, 1xxx-3xxx or 5xxx-7xxx, each code's wordings in date order without "
               "gap or overlap");
 
 // Every wording from the restatement's first day or later, published with a full stop, by an act.
-constexpr bool WordingsAreWellFormed()
+constexpr int FirstMalformedWording()
 {
     for (const CodeWording& w : kWordings) {
         if (*w.validFrom < kFirstDay || !detail::IsCleanText(w.text) || !w.text.ends_with('.') ||
             w.text.find("  ") != std::string_view::npos || !w.act.starts_with("Ajuste SINIEF "))
-            return false;
+            return w.code;
     }
-    return true;
+    return 0;
 }
-static_assert(WordingsAreWellFormed());
+constexpr int kFirstMalformedWording = FirstMalformedWording();
+static_assert(kFirstMalformedWording == 0,
+              "a clean text ending in a full stop, from 2024-06-01, by an Ajuste SINIEF");
 
 // The one change since the restatement: 7667's new wording by Ajuste SINIEF 39/25.
 static_assert(kWordings[std::size(kWordings) - 1].code == 7949);
@@ -72,20 +77,23 @@ constexpr bool Has7667Change()
 static_assert(Has7667Change());
 
 // Official titles are in capitals: no lower-case ASCII letter.
-constexpr bool TitlesAreWellFormed()
+constexpr int FirstMalformedTitle()
 {
     for (const detail::HeadingSource& h : kHeadingSources) {
         if (!detail::IsCleanText(h.title) ||
             std::any_of(h.title.begin(), h.title.end(),
                         [](char c) { return c >= 'a' && c <= 'z'; }))
-            return false;
+            return h.number;
     }
-    return true;
+    return 0;
 }
-static_assert(TitlesAreWellFormed());
-static_assert(detail::HeadingsFitCodes(kWordings, kHeadingSources),
+constexpr int kFirstMalformedTitle = FirstMalformedTitle();
+static_assert(kFirstMalformedTitle == 0, "a clean title in capitals");
+constexpr int kFirstMisfitHeading = detail::FirstMisfitHeading(kWordings, kHeadingSources);
+static_assert(kFirstMisfitHeading == 0,
               "every code under a group of its thousand, every heading over a code");
-static_assert(detail::NotesMatch(kNotes, kWordings, kHeadingSources),
+constexpr int kFirstUnmatchedNote = detail::FirstUnmatchedNote(kNotes, kWordings, kHeadingSources);
+static_assert(kFirstUnmatchedNote == 0,
               "one note per heading, then one per wording, matched by code and first day");
 
 // --- The derived tree ---------------------------------------------------------------------------
@@ -95,7 +103,8 @@ constexpr detail::Sizes kSizes = detail::Measure(kSources);
 static_assert(kSizes.nodes == 2 + 76 + 619);
 
 constexpr auto kTables = detail::BuildTables<kSizes>(kSources);
-static_assert(detail::TreeIsWellFormed(kTables));
+constexpr int kFirstMisplacedNode = detail::FirstMisplacedNode(kTables);
+static_assert(kFirstMisplacedNode == 0);
 
 constexpr auto kCaptions = detail::CaptionViews(kTables);
 constexpr auto kHeadings = detail::HeadingRecords(kTables, kHeadingSources);

@@ -1,8 +1,9 @@
 // Edition "window": the table the Lumetra CFOP window carries. The entries come from
 // data/cfop.tsv, embedded at build time; the headings, the tree and its captions are derived from
 // them by the compiler, which also checks this edition's facts below, so a bad data file fails the
-// build.
-#include "core/edition_tables.h"
+// build with the code of its first bad line.
+#include "core/edition_rules.h"
+#include "core/edition_tree.h"
 
 #include <algorithm>
 #include <iterator>
@@ -32,7 +33,8 @@ constexpr bool AddsFullStop(int code)
 // --- Rules of the data, checked before anything is derived from it -----------------------------
 
 static_assert(kWordings.size() == 546);
-static_assert(detail::WordingsAreOrdered(kWordings),
+constexpr int kFirstUnorderedWording = detail::FirstUnorderedWording(kWordings);
+static_assert(kFirstUnorderedWording == 0,
               "codes must be ascending, unique, 1xxx-3xxx or 5xxx-7xxx, not xx00");
 
 // The second byte of the composed (NFC) letters Á à á ã ç é ê í ó ô ü, all encoded as C3 xx.
@@ -78,27 +80,32 @@ constexpr bool IsWellFormedLookupText(std::string_view text)
     return true;
 }
 
-constexpr bool LookupTextsAreWellFormed()
+constexpr int FirstMalformedLookupText()
 {
     for (const CodeWording& w : kWordings) {
         if (!IsWellFormedLookupText(w.text))
-            return false;
+            return w.code;
     }
-    return true;
+    return 0;
 }
-static_assert(LookupTextsAreWellFormed());
+constexpr int kFirstMalformedLookupText = FirstMalformedLookupText();
+static_assert(kFirstMalformedLookupText == 0,
+              "a capital first; only ASCII letters, digits, blanks, the marks ,.-()/\" and the "
+              "catalogue's accented letters; no double or trailing blank");
 
-constexpr bool CaptionExceptionsEndInFullStop()
+constexpr int FirstExceptionWithoutFullStop()
 {
     for (int code : kCaptionsWithoutAddedFullStop) {
         const auto it = std::find_if(kWordings.begin(), kWordings.end(),
                                      [code](const CodeWording& w) { return w.code == code; });
         if (it == kWordings.end() || !it->text.ends_with('.'))
-            return false;
+            return code;
     }
-    return true;
+    return 0;
 }
-static_assert(CaptionExceptionsEndInFullStop());
+constexpr int kFirstExceptionWithoutFullStop = FirstExceptionWithoutFullStop();
+static_assert(kFirstExceptionWithoutFullStop == 0,
+              "each code whose caption takes no added full stop exists and ends in one");
 
 constexpr std::size_t CountInThousand(int thousand)
 {
@@ -122,17 +129,32 @@ constexpr int kPublishedHeadings[] = {1000, 1100, 1200, 1300, 1400, 1500, 1600, 
                                       5000, 5100, 5200, 5300, 5400, 5500, 5600, 5900, //
                                       6000, 6100, 6200, 6300, 6400, 6500, 6600, 6900, //
                                       7000, 7100, 7200, 7300, 7500, 7600, 7900};
-static_assert(std::equal(kHeadingSources.begin(), kHeadingSources.end(),
-                         std::begin(kPublishedHeadings), std::end(kPublishedHeadings),
-                         [](const detail::HeadingSource& h, int n) { return h.number == n; }));
-static_assert(detail::HeadingsFitCodes(kWordings, kHeadingSources));
+// Names the first heading that the codes add or drop: the smaller of the two where the lists part.
+constexpr int FirstUnpublishedHeading()
+{
+    const std::size_t derived = kHeadingSources.size(), published = std::size(kPublishedHeadings);
+    for (std::size_t i = 0; i < std::max(derived, published); ++i) {
+        if (i >= derived)
+            return kPublishedHeadings[i];
+        if (i >= published)
+            return kHeadingSources[i].number;
+        if (kHeadingSources[i].number != kPublishedHeadings[i])
+            return std::min(kHeadingSources[i].number, kPublishedHeadings[i]);
+    }
+    return 0;
+}
+constexpr int kFirstUnpublishedHeading = FirstUnpublishedHeading();
+static_assert(kFirstUnpublishedHeading == 0, "the codes make the published headings");
+constexpr int kFirstMisfitHeading = detail::FirstMisfitHeading(kWordings, kHeadingSources);
+static_assert(kFirstMisfitHeading == 0);
 
 constexpr detail::Sources kSources{kWordings, kHeadingSources, AddsFullStop};
 constexpr detail::Sizes kSizes = detail::Measure(kSources);
 static_assert(kSizes.headings == 46 && kSizes.nodes == 594);
 
 constexpr auto kTables = detail::BuildTables<kSizes>(kSources);
-static_assert(detail::TreeIsWellFormed(kTables));
+constexpr int kFirstMisplacedNode = detail::FirstMisplacedNode(kTables);
+static_assert(kFirstMisplacedNode == 0);
 
 constexpr auto kCaptions = detail::CaptionViews(kTables);
 constexpr auto kHeadings = detail::HeadingRecords(kTables, kHeadingSources);

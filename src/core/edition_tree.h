@@ -1,10 +1,10 @@
-// How an edition's tables are derived and checked at compile time; private to the core. Each
-// edition's source file embeds its data, states the facts that belong to that edition, and runs
-// these functions in constant expressions, so a bad data file fails the build.
+// The tree an edition's checked data is built into at compile time, and what the functions of
+// edition.h read from it; private to the core. The data's own rules are in edition_rules.h; an
+// edition's source file asserts those, then builds its tables here and asserts the tree's shape.
 #pragma once
 
 #include "core/edition.h"
-#include "core/utf8.h"
+#include "core/edition_rules.h"
 
 #include <array>
 #include <cstddef>
@@ -13,39 +13,6 @@
 #include <string_view>
 
 namespace cfop::detail {
-
-constexpr Date Day(int year, unsigned month, unsigned day)
-{
-    return std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day};
-}
-
-// A code and its text from an undated data file (the window's).
-struct UndatedEntry
-{
-    int code;
-    std::string_view text;
-};
-
-// A heading as an edition's data gives it; the title is empty where the edition has none.
-struct HeadingSource
-{
-    int number;
-    std::string_view title;
-};
-
-enum class NoteKind
-{
-    group,
-    code
-};
-
-struct NoteSource
-{
-    NoteKind kind;
-    int code;
-    Date validFrom;
-    std::string_view text;
-};
 
 // A text inside Tables::chars; offsets keep the tables free of pointers while they are built.
 struct TextSpan
@@ -80,115 +47,8 @@ static_assert(kSaida.size() == 6, "texts must be compiled as UTF-8 (g++ default,
 inline constexpr std::string_view kCaptionSeparator = " - ";
 inline constexpr std::string_view kPathSeparator = " / ";
 
-constexpr int Thousand(int number)
-{
-    return number / 1000 * 1000;
-}
-constexpr int Hundred(int number)
-{
-    return number / 100 * 100;
-}
-constexpr bool IsEntrada(int number)
-{
-    return number / 1000 <= 3;
-}
-constexpr bool IsThousand(int number)
-{
-    return number % 1000 == 0;
-}
-
-// --- Rules every edition's data keeps ------------------------------------------------------------
-
-constexpr bool IsKnownNumber(int number)
-{
-    const int first = number / 1000;
-    return number >= 1000 && number <= 9999 &&
-           ((first >= 1 && first <= 3) || (first >= 5 && first <= 7));
-}
-
-// Codes ascend, each code's wordings follow each other in date order without gap or overlap,
-// and an edition is either dated throughout (each wording from a day, the last may be open) or
-// undated with one wording per code.
-constexpr bool WordingsAreOrdered(std::span<const CodeWording> wordings)
-{
-    const bool dated = !wordings.empty() && wordings[0].validFrom.has_value();
-    for (std::size_t i = 0; i < wordings.size(); ++i) {
-        const CodeWording& w = wordings[i];
-        if (!IsKnownNumber(w.code) || w.code % 100 == 0 || w.validFrom.has_value() != dated)
-            return false;
-        if (dated &&
-            (!w.validFrom->ok() || (w.validTo && (!w.validTo->ok() || *w.validTo < *w.validFrom))))
-            return false;
-        if (!dated && (w.validTo || !w.act.empty()))
-            return false;
-        if (i == 0)
-            continue;
-        const CodeWording& previous = wordings[i - 1];
-        if (previous.code > w.code)
-            return false;
-        if (previous.code == w.code) {
-            if (!dated || !previous.validTo ||
-                std::chrono::sys_days(*previous.validTo) + std::chrono::days(1) !=
-                    std::chrono::sys_days(*w.validFrom))
-                return false;
-        }
-    }
-    return true;
-}
-
-// Valid UTF-8; no control character but, where allowed, the line break; no blank at either end.
-constexpr bool IsCleanText(std::string_view text, bool lineBreaksAllowed = false)
-{
-    if (text.empty() || !utf8::IsValid(text) || text.front() == ' ' || text.back() == ' ')
-        return false;
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && !(lineBreaksAllowed && c == '\n')) || b == 0x7F)
-            return false;
-    }
-    return true;
-}
-
-// Thousands and groups ascend; every code lies under a group of its own thousand, every heading
-// has a code under it, and no code has a heading's number.
-constexpr bool HeadingsFitCodes(std::span<const CodeWording> wordings,
-                                std::span<const HeadingSource> headings)
-{
-    for (std::size_t i = 0; i < headings.size(); ++i) {
-        const int number = headings[i].number;
-        if (!IsKnownNumber(number) || (i > 0 && headings[i - 1].number >= number))
-            return false;
-        const bool hasCode = [&] {
-            for (const CodeWording& w : wordings) {
-                if (w.code == number)
-                    return false;
-                if (Thousand(w.code) == Thousand(number) && w.code > number) {
-                    // Under this heading unless a later group of the same thousand takes it.
-                    if (IsThousand(number))
-                        return true;
-                    const bool later = i + 1 < headings.size() &&
-                                       Thousand(headings[i + 1].number) == Thousand(number) &&
-                                       headings[i + 1].number < w.code;
-                    return !later;
-                }
-            }
-            return false;
-        }();
-        if (!hasCode)
-            return false;
-    }
-    for (const CodeWording& w : wordings) {
-        bool thousand = false, group = false;
-        for (const HeadingSource& h : headings) {
-            thousand = thousand || h.number == Thousand(w.code);
-            group = group || (!IsThousand(h.number) && Thousand(h.number) == Thousand(w.code) &&
-                              h.number < w.code);
-        }
-        if (!thousand || !group)
-            return false;
-    }
-    return true;
-}
+// --- Headings derived from the codes
+// ---------------------------------------------------------------
 
 // The headings of an undated table that has no published groups: a thousand and a hundred exist
 // exactly when a code lies under them.
@@ -217,15 +77,6 @@ constexpr std::array<HeadingSource, H> DeriveHeadings(const std::array<CodeWordi
             headings[count++] = {Hundred(w[i].code), {}};
     }
     return headings;
-}
-
-template <std::size_t N>
-constexpr std::array<CodeWording, N> Undated(const UndatedEntry (&entries)[N])
-{
-    std::array<CodeWording, N> wordings{};
-    for (std::size_t i = 0; i < N; ++i)
-        wordings[i] = CodeWording{entries[i].code, entries[i].text, std::nullopt, std::nullopt, {}};
-    return wordings;
 }
 
 // --- The derived tree ---------------------------------------------------------------------------
@@ -363,33 +214,36 @@ template <Sizes S> constexpr Tables<S> BuildTables(Sources s)
 }
 
 // Every node's parent is visited before it, one level up and with the right number, and every
-// heading is followed by its first child.
-template <Sizes S> constexpr bool TreeIsWellFormed(const Tables<S>& t)
+// heading is followed by its first child. Like the data's checks (edition_rules.h), names the
+// first node out of place by its number, 0 when the tree is sound; -1 stands for ENTRADA or SAÍDA,
+// and for tables that did not come out at the size measured for them.
+template <Sizes S> constexpr int FirstMisplacedNode(const Tables<S>& t)
 {
     if (t.nodesUsed != S.nodes || t.charsUsed != S.chars)
-        return false;
+        return -1;
     for (std::size_t i = 0; i < S.nodes; ++i) {
         const NodeData& n = t.nodes[i];
+        const int name = n.level == 0 ? -1 : n.number;
         if (n.level == 0) {
             if (n.parent != -1)
-                return false;
+                return name;
         } else {
             if (n.parent < 0 || static_cast<std::size_t>(n.parent) >= i)
-                return false;
+                return name;
             const NodeData& p = t.nodes[static_cast<std::size_t>(n.parent)];
             // Under ENTRADA or SAÍDA by its first digit, or under its own thousand's heading.
             const bool parentEntrada = t.chars[p.text.offset] == kEntrada.front();
             const bool rightBranch = p.level == 0 ? IsEntrada(n.number) == parentEntrada
                                                   : Thousand(p.number) == Thousand(n.number);
             if (p.level != n.level - 1 || !rightBranch)
-                return false;
+                return name;
         }
         const bool hasChild =
             n.level == 3 || (i + 1 < S.nodes && t.nodes[i + 1].level == n.level + 1);
         if (!hasChild)
-            return false;
+            return name;
     }
-    return true;
+    return 0;
 }
 
 template <Sizes S>
@@ -416,30 +270,6 @@ constexpr std::array<Heading, S.headings> HeadingRecords(const Tables<S>& t,
 }
 
 // --- Notes ---------------------------------------------------------------------------------------
-
-// One note per heading, in heading order, then one per wording, matched by code and first day.
-constexpr bool NotesMatch(std::span<const NoteSource> notes, std::span<const CodeWording> wordings,
-                          std::span<const HeadingSource> headings)
-{
-    if (notes.size() != headings.size() + wordings.size())
-        return false;
-    for (std::size_t i = 0; i < headings.size(); ++i) {
-        if (notes[i].kind != NoteKind::group || notes[i].code != headings[i].number)
-            return false;
-    }
-    for (std::size_t i = 0; i < wordings.size(); ++i) {
-        const NoteSource& n = notes[headings.size() + i];
-        if (n.kind != NoteKind::code || n.code != wordings[i].code || !wordings[i].validFrom ||
-            n.validFrom != *wordings[i].validFrom)
-            return false;
-    }
-    for (const NoteSource& n : notes) {
-        if (!IsCleanText(n.text, true) || n.text.find("\n\n") != std::string_view::npos ||
-            n.text.front() == '\n' || n.text.back() == '\n')
-            return false;
-    }
-    return true;
-}
 
 template <std::size_t N, std::size_t Count>
 constexpr std::array<std::string_view, Count> NoteTexts(const NoteSource (&notes)[N],
