@@ -1,7 +1,7 @@
 # lumetra_add_gtest(<name> [TEST <test>] [SOURCES <file>...] [LIBRARIES <target>...])
 #
 # One GoogleTest program and its test, the same way for every such test: the program <name>_test,
-# built from <name>_test.cpp and any further SOURCES and linked with LIBRARIES and GoogleTest's
+# built from SOURCES (by default <name>_test.cpp alone) and linked with LIBRARIES and GoogleTest's
 # main, runs as the test <name> (or <test>, where a folder prefixes its tests' names). The label
 # comes from the test's folder (tests/CMakeLists.txt), so `ctest -L core` runs the core's tests.
 # In a cross build ctest starts the program through the toolchain's emulator (wine).
@@ -14,9 +14,12 @@ function(lumetra_add_gtest name)
     if(NOT arg_TEST)
         set(arg_TEST ${name})
     endif()
-
     set(program ${name}_test)
-    add_executable(${program} ${program}.cpp ${arg_SOURCES})
+    if(NOT arg_SOURCES)
+        set(arg_SOURCES ${program}.cpp)
+    endif()
+
+    add_executable(${program} ${arg_SOURCES})
     target_link_libraries(${program} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
     add_test(NAME ${arg_TEST} COMMAND ${program})
 endfunction()
