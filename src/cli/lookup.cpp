@@ -1,6 +1,7 @@
 // The lookup: codes given as arguments or read from standard input, one answer per code in the
 // order given, as text, with the official notes (--note) or as JSON.
 #include "core/edition.h"
+#include "core/text.h"
 #include "json_writer.h"
 #include "modes.h"
 #include "output.h"
@@ -14,43 +15,6 @@
 
 namespace cfopcli {
 namespace {
-
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// "5102" or "5.102", blanks around; nothing else (no sign, no other separators, no exponent).
-std::optional<int> ParseCode(std::string_view text)
-{
-    text = TrimBlanks(text);
-    std::string digits;
-    if (text.size() == 4) {
-        digits = text;
-    } else if (text.size() == 5 && text[1] == '.') {
-        digits = std::string(text.substr(0, 1)) + std::string(text.substr(2));
-    } else {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (char c : digits) {
-        if (!IsDigit(c))
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
 
 // The note of a record: the mode runs with --note only on an edition with notes.
 std::string_view NoteText(std::optional<std::string_view> note)
@@ -103,7 +67,7 @@ struct Answer
 
 Answer Classify(const Options& options, std::string_view input)
 {
-    const std::optional<int> number = ParseCode(input);
+    const std::optional<int> number = cfop::ParseCode(input);
     if (number) {
         if (const auto* wording = cfop::FindWording(*options.edition, *number, options.day))
             return {Kind::code, input, *number, wording, nullptr};
@@ -259,7 +223,7 @@ int LookUpStandardInput(const Options& options)
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (TrimBlanks(line).empty())
+        if (cfop::text::TrimBlanks(line).empty())
             continue;
         lookup.Answer(line, number);
     }

@@ -2,6 +2,7 @@
 #include "core/edition.h"
 
 #include "core/edition_tables.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <array>
@@ -29,8 +30,7 @@ std::size_t PositionIn(std::span<const Record> records, const Record& record)
 std::optional<unsigned> Digits(std::string_view text)
 {
     unsigned value = 0;
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!text::IsDigits(text))
         return std::nullopt;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
@@ -142,6 +142,17 @@ std::optional<std::string_view> NoteOf(const Edition& edition, const Heading& he
     if (!edition.hasNotes)
         return std::nullopt;
     return edition.tables->headingNotes[position];
+}
+
+std::optional<int> ParseCode(std::string_view text)
+{
+    text = text::TrimBlanks(text);
+    if (text.size() == 5 && text[1] == '.' && text::IsDigit(text[0]) &&
+        text::IsDigits(text.substr(2)))
+        return (text[0] - '0') * 1000 + *Digits(text.substr(2));
+    if (text.size() == 4 && text::IsDigits(text))
+        return static_cast<int>(*Digits(text));
+    return std::nullopt;
 }
 
 std::optional<Date> ParseIsoDate(std::string_view text)

@@ -93,6 +93,11 @@ void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)
 std::optional<std::string_view> NoteOf(const Edition& edition, const CodeWording& wording);
 std::optional<std::string_view> NoteOf(const Edition& edition, const Heading& heading);
 
+// The number a code is written as: four digits ("5102") or the official table's dotted form
+// ("5.102"), blanks around ignored; std::nullopt for anything else (no sign, no other separator,
+// no exponent, "510", "51.02"). Whether an edition has that code is the lookups' business.
+std::optional<int> ParseCode(std::string_view text);
+
 // "2024-06-01": a calendar date written as YYYY-MM-DD, or std::nullopt (2026-02-30, 2024-6-1).
 std::optional<Date> ParseIsoDate(std::string_view text);
 std::string FormatIsoDate(Date day);

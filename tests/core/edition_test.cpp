@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -128,6 +130,71 @@ TEST(Editions, NamesAndCoverage)
     EXPECT_TRUE(cfop::Covers(k2024, Day(2024, 6, 1)));
     EXPECT_TRUE(cfop::Covers(kWindow, Day(1970, 1, 1)));
     EXPECT_FALSE(cfop::Covers(kWindow, Day(2026, 2, 30)));
+}
+
+TEST(Editions, CodesAreFourDigitsOrTheDottedForm)
+{
+    const struct
+    {
+        std::string_view text;
+        std::optional<int> number;
+    } cases[] = {
+        {"5102", 5102},
+        {"5.102", 5102},
+        {"0000", 0},
+        {"0.001", 1},
+        {"9999", 9999},
+        {" \t5102\r\n", 5102},
+        {"\v\f5.102 ", 5102},
+        // The grammar, not the table: headings and unknown numbers are codes' numbers too.
+        {"5100", 5100},
+        {"1.700", 1700},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"510", std::nullopt},
+        {"51020", std::nullopt},
+        {"5.10", std::nullopt},
+        {"5.1020", std::nullopt},
+        {"51.02", std::nullopt},
+        {"510.2", std::nullopt},
+        {".5102", std::nullopt},
+        {"5102.", std::nullopt},
+        {"5.1.02", std::nullopt},
+        {"5,102", std::nullopt},
+        {"5 102", std::nullopt},
+        {"5.\x31"
+         "02",
+         5102},
+        {"+5102", std::nullopt},
+        {"-5102", std::nullopt},
+        {"+512", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x12", std::nullopt},
+        {"a.102", std::nullopt},
+        {"5.a02", std::nullopt},
+        {"5.10a", std::nullopt},
+        {"510a", std::nullopt},
+        {std::string_view("5\0"
+                          "02",
+                          4),
+         std::nullopt},
+        {std::string_view("5102\0", 5), std::nullopt},
+        {"\xC2\xA0"
+         "5102",
+         std::nullopt}, // no-break space is not a blank
+        {"\xEF\xBC\x95\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x92", std::nullopt}, // full-width
+        {"\xD9\xA5\xD9\xA1\xD9\xA0\xD9\xA2", std::nullopt},                 // Arabic-Indic
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cfop::ParseCode(c.text), c.number) << '"' << c.text << '"';
+
+    // Every number in both forms.
+    for (int n = 0; n <= 9999; ++n) {
+        const std::string digits =
+            std::string(4 - std::to_string(n).size(), '0') + std::to_string(n);
+        ASSERT_EQ(cfop::ParseCode(digits), n) << digits;
+        ASSERT_EQ(cfop::ParseCode(digits.substr(0, 1) + '.' + digits.substr(1)), n) << digits;
+    }
 }
 
 TEST(Editions, IsoDates)
