@@ -3,15 +3,18 @@
 #include "core/edition.h"
 #include "core/text.h"
 #include "json_writer.h"
+#include "line_reader.h"
 #include "modes.h"
 #include "output.h"
 #include "terminal.h"
 #include "wrap.h"
 
-#include <iostream>
+#include <charconv>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cfopcli {
 namespace {
@@ -90,12 +93,11 @@ std::string_view KindName(Kind kind)
     return "invalid";
 }
 
-void AddJson(JsonArray& array, const Options& options, const Answer& a)
+// An answer's members after "input".
+void AnswerMembers(JsonObject& object, const Options& options, const Answer& a)
 {
     const cfop::Edition& edition = *options.edition;
     const bool dated = IsDated(edition);
-    JsonObject object = array.Object();
-    object.String("input", a.input);
     if (dated)
         object.String("edition", edition.name);
     if (a.kind == Kind::invalid)
@@ -123,18 +125,59 @@ void AddJson(JsonArray& array, const Options& options, const Answer& a)
         object.Null("text");
         break;
     }
-    array.Add();
 }
+
+class JsonAnswers
+{
+public:
+    explicit JsonAnswers(const Options& options)
+        : options_(options), codeMembers_(options.edition->wordings.size())
+    {
+    }
+
+    void Add(const Answer& a)
+    {
+        JsonObject object = array_.Object();
+        object.String("input", a.input);
+        if (a.kind == Kind::code)
+            object.Members(CodeMembers(*a.wording));
+        else
+            AnswerMembers(object, options_, a);
+        array_.Add();
+    }
+
+    void Close() { array_.Close(); }
+
+private:
+    // A code's members after "input" are the same each time it is asked for, so they are written
+    // once per wording and copied after that: a million codes are at most 620 wordings.
+    std::string_view CodeMembers(const cfop::CodeWording& wording)
+    {
+        const auto position =
+            static_cast<std::size_t>(&wording - options_.edition->wordings.data());
+        std::string& members = codeMembers_[position];
+        if (members.empty()) {
+            JsonObject object(members);
+            AnswerMembers(object, options_, {Kind::code, {}, wording.code, &wording, nullptr});
+        }
+        return members;
+    }
+
+    const Options& options_;
+    JsonArray array_;
+    std::vector<std::string> codeMembers_; // by position in the edition's wordings
+};
 
 // `line` is the input's line number when it came from standard input, 0 for an argument.
 void WriteText(const Options& options, const Answer& a, long line)
 {
     if (a.kind == Kind::code) {
-        std::string text = std::to_string(a.number);
-        text += '\t';
-        text += a.wording->text;
-        text += '\n';
-        Write(text);
+        char number[8];
+        const auto end = std::to_chars(number, number + sizeof number - 1, a.number).ptr;
+        *end = '\t';
+        Write(std::string_view(number, static_cast<std::size_t>(end - number + 1)));
+        Write(a.wording->text);
+        Write("\n");
         return;
     }
     std::string message = line > 0 ? "line " + std::to_string(line) + ": " : std::string();
@@ -170,7 +213,7 @@ void WriteNote(const Options& options, const Answer& a, long line, bool first,
 class Lookup
 {
 public:
-    explicit Lookup(const Options& options) : options_(options) {}
+    explicit Lookup(const Options& options) : options_(options), json_(options) {}
 
     void Answer(std::string_view input, long line)
     {
@@ -178,7 +221,7 @@ public:
         const bool answered = a.kind == Kind::code || (a.kind == Kind::heading && options_.notes);
         allFound_ = allFound_ && answered;
         if (options_.json)
-            AddJson(array_, options_, a);
+            json_.Add(a);
         else if (options_.notes)
             WriteNote(options_, a, line, !anyNote_, notes_);
         else
@@ -192,14 +235,14 @@ public:
     int Finish()
     {
         if (options_.json)
-            array_.Close();
+            json_.Close();
         return allFound_ ? kExitOk : kExitNotFound;
     }
 
 private:
     const Options& options_;
     NoteWriter notes_;
-    JsonArray array_;
+    JsonAnswers json_;
     long answers_ = 0;
     bool allFound_ = true;
     bool anyNote_ = false;
@@ -217,12 +260,13 @@ int LookUpStandardInput(const Options& options)
     if (StdinIsTerminal())
         return UsageError("no code given");
     Lookup lookup(options);
-    std::string line;
+    LineReader lines;
+    std::string_view line;
     long number = 0;
-    while (std::getline(std::cin, line)) {
+    while (lines.Next(line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         if (cfop::text::TrimBlanks(line).empty())
             continue;
         lookup.Answer(line, number);

@@ -68,21 +68,19 @@ bool Covers(const Edition& edition, Date day)
 
 const CodeWording* FindWording(const Edition& edition, int code, std::optional<Date> day)
 {
-    const auto wordings = edition.wordings;
-    const auto first = std::lower_bound(wordings.begin(), wordings.end(), code,
-                                        [](const CodeWording& w, int c) { return w.code < c; });
-    auto end = first;
-    while (end != wordings.end() && end->code == code)
-        ++end;
-    if (first == end)
+    if (code < 0 || static_cast<std::size_t>(code) >= detail::kCodeNumbers)
         return nullptr;
+    const detail::CodeSlot slot = edition.tables->codeIndex[static_cast<std::size_t>(code)];
+    if (slot.count == 0)
+        return nullptr;
+    const auto wordings = edition.wordings.subspan(slot.first, slot.count);
     if (!day)
-        return &*(end - 1);
+        return &wordings.back();
     if (!Covers(edition, *day))
         return nullptr;
     const auto it =
-        std::find_if(first, end, [&](const CodeWording& w) { return InForce(w, *day); });
-    return it == end ? nullptr : &*it;
+        std::ranges::find_if(wordings, [&](const CodeWording& w) { return InForce(w, *day); });
+    return it == wordings.end() ? nullptr : &*it;
 }
 
 const Heading* FindHeading(const Edition& edition, int number)

@@ -103,8 +103,10 @@ constexpr auto kHeadingNotes = detail::NoteTexts<std::size(kNotes), kSizes.headi
 constexpr auto kWordingNotes =
     detail::NoteTexts<std::size(kNotes), kSizes.wordings>(kNotes, kSizes.headings);
 
+constexpr auto kCodeIndex = detail::CodeIndex(kWordings);
+
 constexpr detail::EditionTables kEditionTables{kTables.nodes, kTables.chars.data(), kCaptions,
-                                               kWordingNotes, kHeadingNotes};
+                                               kWordingNotes, kHeadingNotes,        kCodeIndex};
 
 constexpr Edition kEdition{
     "2024",         "the table in force: Ajuste SINIEF 03/24 (from 2024-06-01) and later changes",

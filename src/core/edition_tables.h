@@ -64,6 +64,15 @@ struct NodeData
     int wordingCount; // codes: how many wordings follow in date order
 };
 
+// Where a code's wordings lie in its edition's span, kept for every four-digit number so that a
+// lookup by code is one read; count 0 where the edition has no such code.
+struct CodeSlot
+{
+    std::uint16_t first;
+    std::uint16_t count;
+};
+inline constexpr std::size_t kCodeNumbers = 10000;
+
 // What the functions of edition.h read; one per edition.
 struct EditionTables
 {
@@ -72,6 +81,7 @@ struct EditionTables
     std::span<const std::string_view> captions;     // one per wording: "5102 - Venda ..."
     std::span<const std::string_view> wordingNotes; // one per wording, or none without notes
     std::span<const std::string_view> headingNotes; // one per heading, or none without notes
+    std::span<const CodeSlot, kCodeNumbers> codeIndex;
 };
 
 inline constexpr std::string_view kEntrada = "ENTRADA";
@@ -413,6 +423,19 @@ constexpr std::array<Heading, S.headings> HeadingRecords(const Tables<S>& t,
                               sources[i].title.empty() ? path : sources[i].title};
     }
     return headings;
+}
+
+// The index by code of wordings ordered by code (WordingsAreOrdered).
+constexpr std::array<CodeSlot, kCodeNumbers> CodeIndex(std::span<const CodeWording> wordings)
+{
+    std::array<CodeSlot, kCodeNumbers> index{};
+    for (std::size_t i = 0; i < wordings.size(); ++i) {
+        CodeSlot& slot = index[static_cast<std::size_t>(wordings[i].code)];
+        if (slot.count == 0)
+            slot.first = static_cast<std::uint16_t>(i);
+        ++slot.count;
+    }
+    return index;
 }
 
 // --- Notes ---------------------------------------------------------------------------------------

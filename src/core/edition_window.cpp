@@ -138,8 +138,10 @@ static_assert(detail::TreeIsWellFormed(kTables));
 constexpr auto kCaptions = detail::CaptionViews(kTables);
 constexpr auto kHeadings = detail::HeadingRecords(kTables, kHeadingSources);
 
+constexpr auto kCodeIndex = detail::CodeIndex(kWordings);
+
 constexpr detail::EditionTables kEditionTables{
-    kTables.nodes, kTables.chars.data(), kCaptions, {}, {}};
+    kTables.nodes, kTables.chars.data(), kCaptions, {}, {}, kCodeIndex};
 
 constexpr Edition kEdition{
     "window",

@@ -243,6 +243,33 @@ TEST(CfopCommand, ReadsOneCodePerLineFromStandardInput)
     ExpectRun({"the whole catalogue", {}, expected, "", 0}, runprocess::Text(batch));
 }
 
+// cfop reads its input in blocks of tens of kilobytes. Lines of every length from 5 to 306
+// bytes, a megabyte of them, put codes, blanks, line breaks and CRLF pairs on every side of a
+// block's end; then a line longer than a block, and a last line without a line break, whose
+// number tells that no line was lost or counted twice.
+TEST(CfopCommand, LinesCutByTheReadingBlocksStayWhole)
+{
+    const std::vector<Entry> entries = Entries();
+    std::string input;
+    std::string expected;
+    long lines = 0;
+    for (std::size_t i = 0; input.size() < 1'000'000; ++i) {
+        const Entry& e = entries[i % entries.size()];
+        input += std::string(i % 2, ' ') + std::to_string(e.code) +
+                 std::string(i % 300, i % 2 ? ' ' : '\t') + (i % 3 == 0 ? "\r\n" : "\n");
+        expected += std::to_string(e.code) + "\t" + e.text + "\n";
+        ++lines;
+    }
+    input += std::string(200'000, ' ') + "1101\nx";
+    expected += k1101;
+    ExpectRun({"a megabyte of codes",
+               {},
+               expected,
+               NotACode("line " + std::to_string(lines + 2) + ": \"x\""),
+               1},
+              runprocess::Text(input));
+}
+
 TEST(CfopCommand, NoCodeAndNothingToReadIsAUsageError)
 {
     const std::string nothing = "cfop: no code given, and none on standard input\n" + kTryHelp;

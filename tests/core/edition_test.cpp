@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -82,6 +83,40 @@ TEST(Edition2024, LookupOnADate)
     // 3217 is a code of the window's table only; the window's table is undated.
     EXPECT_NE(cfop::FindWording(kWindow, 3217, Day(1990, 1, 1)), nullptr);
     EXPECT_EQ(cfop::FindWording(kWindow, 3217, Day(2030, 1, 1)), cfop::FindWording(kWindow, 3217));
+}
+
+// The lookup answers from an index by code: it must agree with a plain walk over the wordings for
+// every number, codes or not, and outside the four digits, in both editions.
+TEST(Editions, LookupByCodeAgreesWithTheWordingsForEveryNumber)
+{
+    const Date days[] = {Day(2024, 6, 1), Day(2026, 1, 31), Day(2026, 2, 1)};
+    for (const cfop::Edition* edition : cfop::Editions()) {
+        SCOPED_TRACE(edition->name);
+        const auto expected = [&](int number, std::optional<Date> day) {
+            const cfop::CodeWording* found = nullptr;
+            for (const cfop::CodeWording& w : edition->wordings) {
+                const bool inForce = !day || ((!w.validFrom || *w.validFrom <= *day) &&
+                                              (!w.validTo || *day <= *w.validTo));
+                if (w.code == number && inForce && (day ? !found : true))
+                    found = &w;
+            }
+            return found;
+        };
+        std::vector<int> numbers = {std::numeric_limits<int>::min(), -10000, -1, 10000, 10001,
+                                    std::numeric_limits<int>::max()};
+        for (int n = 0; n <= 9999; ++n)
+            numbers.push_back(n);
+        int found = 0;
+        for (int number : numbers) {
+            ASSERT_EQ(cfop::FindWording(*edition, number), expected(number, std::nullopt))
+                << number;
+            for (const Date& day : days)
+                ASSERT_EQ(cfop::FindWording(*edition, number, day), expected(number, day))
+                    << number << " on " << cfop::FormatIsoDate(day);
+            found += cfop::FindWording(*edition, number) != nullptr;
+        }
+        EXPECT_EQ(found, edition == &k2024 ? 619 : 546);
+    }
 }
 
 TEST(Edition2024, EveryHeadingWithItsTitlePlaceAndNote)
