@@ -19,12 +19,6 @@
 namespace cfopcli {
 namespace {
 
-// The note of a record: the mode runs with --note only on an edition with notes.
-std::string_view NoteText(std::optional<std::string_view> note)
-{
-    return note.value_or(std::string_view());
-}
-
 // Paragraphs one to a line, or wrapped to the terminal's width when the output is one.
 class NoteWriter
 {
@@ -114,12 +108,12 @@ void AnswerMembers(JsonObject& object, const Options& options, const Answer& a)
                 .String("act", a.wording->act);
         }
         if (options.notes)
-            object.String("note", NoteText(cfop::NoteOf(edition, *a.wording)));
+            object.String("note", a.wording->note);
         break;
     case Kind::heading:
         object.String("text", a.heading->place);
         if (options.notes)
-            object.String("note", NoteText(cfop::NoteOf(edition, *a.heading)));
+            object.String("note", a.heading->note);
         break;
     case Kind::invalid:
         object.Null("text");
@@ -206,8 +200,7 @@ void WriteNote(const Options& options, const Answer& a, long line, bool first,
         Write("\n");
     const std::string_view title = a.wording ? a.wording->text : a.heading->title;
     notes.Paragraphs(std::to_string(a.number) + " - " + std::string(title));
-    notes.Paragraphs(a.wording ? NoteText(cfop::NoteOf(*options.edition, *a.wording))
-                               : NoteText(cfop::NoteOf(*options.edition, *a.heading)));
+    notes.Paragraphs(a.wording ? a.wording->note : a.heading->note);
 }
 
 class Lookup

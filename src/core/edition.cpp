@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <stdexcept>
 #include <vector>
 
 namespace cfop {
@@ -16,15 +15,6 @@ namespace {
 bool InForce(const CodeWording& w, Date day)
 {
     return (!w.validFrom || *w.validFrom <= day) && (!w.validTo || day <= *w.validTo);
-}
-
-// The position of a record taken from one of the edition's spans.
-template <typename Record>
-std::size_t PositionIn(std::span<const Record> records, const Record& record)
-{
-    if (&record < records.data() || &record >= records.data() + records.size())
-        throw std::invalid_argument("the record is not one of this edition's");
-    return static_cast<std::size_t>(&record - records.data());
 }
 
 std::optional<unsigned> Digits(std::string_view text)
@@ -85,10 +75,8 @@ const CodeWording* FindWording(const Edition& edition, int code, std::optional<D
 
 const Heading* FindHeading(const Edition& edition, int number)
 {
-    const auto headings = edition.headings;
-    const auto it = std::lower_bound(headings.begin(), headings.end(), number,
-                                     [](const Heading& h, int n) { return h.number < n; });
-    return it == headings.end() || it->number != number ? nullptr : &*it;
+    const auto it = std::ranges::lower_bound(edition.headings, number, {}, &Heading::number);
+    return it == edition.headings.end() || it->number != number ? nullptr : &*it;
 }
 
 void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)>& visit,
@@ -115,8 +103,8 @@ void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)
         std::size_t shown = first + count - 1;
         if (day) {
             const auto codeWordings = edition.wordings.subspan(first, count);
-            const auto it = std::find_if(codeWordings.begin(), codeWordings.end(),
-                                         [&](const CodeWording& w) { return InForce(w, *day); });
+            const auto it = std::ranges::find_if(
+                codeWordings, [&](const CodeWording& w) { return InForce(w, *day); });
             if (!covered || it == codeWordings.end())
                 continue;
             shown = first + static_cast<std::size_t>(it - codeWordings.begin());
@@ -124,22 +112,6 @@ void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)
         positions[i] = visited++;
         visit(TreeNode{3, n.number, t.captions[shown], parent, &edition.wordings[shown]});
     }
-}
-
-std::optional<std::string_view> NoteOf(const Edition& edition, const CodeWording& wording)
-{
-    const std::size_t position = PositionIn(edition.wordings, wording);
-    if (!edition.hasNotes)
-        return std::nullopt;
-    return edition.tables->wordingNotes[position];
-}
-
-std::optional<std::string_view> NoteOf(const Edition& edition, const Heading& heading)
-{
-    const std::size_t position = PositionIn(edition.headings, heading);
-    if (!edition.hasNotes)
-        return std::nullopt;
-    return edition.tables->headingNotes[position];
 }
 
 std::optional<int> ParseCode(std::string_view text)

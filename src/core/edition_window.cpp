@@ -140,8 +140,8 @@ constexpr auto kHeadings = detail::HeadingRecords(kTables, kHeadingSources);
 
 constexpr auto kCodeIndex = detail::CodeIndex(kWordings);
 
-constexpr detail::EditionTables kEditionTables{
-    kTables.nodes, kTables.chars.data(), kCaptions, {}, {}, kCodeIndex};
+constexpr detail::EditionTables kEditionTables{kTables.nodes, kTables.chars.data(), kCaptions,
+                                               kCodeIndex};
 
 constexpr Edition kEdition{
     "window",

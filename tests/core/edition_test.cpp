@@ -51,7 +51,7 @@ TEST(Edition2024, EveryWordingOfTheDataFileWithItsTextDatesActAndNote)
         EXPECT_EQ(Iso(w.validFrom), line.validFrom);
         EXPECT_EQ(Iso(w.validTo), line.validTo);
         EXPECT_EQ(w.act, line.act);
-        EXPECT_EQ(cfop::NoteOf(k2024, w), codeNotes.at({line.code, line.validFrom}));
+        EXPECT_EQ(w.note, codeNotes.at({line.code, line.validFrom}));
 
         // Found on its first day and its last (or far ahead when still in force).
         const Date first = *cfop::ParseIsoDate(line.validFrom);
@@ -131,7 +131,7 @@ TEST(Edition2024, EveryHeadingWithItsTitlePlaceAndNote)
         EXPECT_EQ(h, &k2024.headings[i]);
         EXPECT_EQ(h->title, data[i].title);
         EXPECT_EQ(h->place, data[i].title);
-        EXPECT_EQ(cfop::NoteOf(k2024, *h), groupNotes.at(data[i].number));
+        EXPECT_EQ(h->note, groupNotes.at(data[i].number));
     }
     EXPECT_EQ(cfop::FindHeading(k2024, 5100)->title, "VENDAS DE PRODUÇÃO PRÓPRIA OU DE TERCEIROS");
     EXPECT_EQ(cfop::FindHeading(k2024, 5102), nullptr);
@@ -147,10 +147,10 @@ TEST(EditionWindow, HeadingsArePlacedByPathAndThereAreNoNotes)
     EXPECT_EQ(cfop::FindHeading(kWindow, 1000)->place, "ENTRADA / 1000");
     EXPECT_EQ(cfop::FindHeading(kWindow, 5150), nullptr);
     EXPECT_FALSE(kWindow.hasNotes);
-    EXPECT_EQ(cfop::NoteOf(kWindow, *h5100), std::nullopt);
-    EXPECT_EQ(cfop::NoteOf(kWindow, *cfop::FindWording(kWindow, 5102)), std::nullopt);
-    // A record of another edition is refused rather than read at a wrong position.
-    EXPECT_THROW(cfop::NoteOf(k2024, *cfop::FindWording(kWindow, 5102)), std::invalid_argument);
+    for (const cfop::Heading& h : kWindow.headings)
+        EXPECT_EQ(h.note, "") << h.number;
+    for (const cfop::CodeWording& w : kWindow.wordings)
+        EXPECT_EQ(w.note, "") << w.code;
 }
 
 TEST(Editions, NamesAndCoverage)
@@ -344,6 +344,9 @@ TEST(EditionWindow, EqualsTheWindowsCatalogueNodeForNode)
     };
     std::vector<Node> legacy, edition;
     std::vector<int> headingNumbers;
+    // The window's older walks stay tested while they exist.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
         legacy.push_back({level, std::string(text), parent});
     });
@@ -370,6 +373,7 @@ TEST(EditionWindow, EqualsTheWindowsCatalogueNodeForNode)
         EXPECT_EQ(kWindow.wordings[i].text, text);
         ++i;
     });
+#pragma GCC diagnostic pop
     EXPECT_EQ(i, 546u);
 
     for (int n = -1; n <= 10000; ++n) {
