@@ -244,7 +244,7 @@ private:
 int UsageError(std::string_view message)
 {
     Complain(message);
-    std::fputs("Try 'cfop --help' for more information.\n", stderr);
+    std::fwrite(kTryHelp.data(), 1, kTryHelp.size(), stderr);
     return kExitUsage;
 }
 
