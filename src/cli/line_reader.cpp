@@ -3,6 +3,7 @@
 #include "output.h"
 #include "terminal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace cfopcli {
@@ -22,31 +23,34 @@ bool LineReader::Fill()
     return !ended_;
 }
 
-bool LineReader::Next(std::string_view& line)
+bool LineReader::Next(Line& line)
 {
     joined_.clear();
-    bool cut = false; // part of the line is in joined_
+    bool split = false; // part of the line is in joined_
+    bool cut = false;
     for (;;) {
         if (begin_ == end_ && !Fill()) {
-            line = joined_;
-            return cut;
+            line = {joined_, cut};
+            return split;
         }
         const char* start = block_.data() + begin_;
         const auto* lineBreak = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-        if (lineBreak) {
-            const auto length = static_cast<std::size_t>(lineBreak - start);
-            begin_ += length + 1;
-            if (!cut) {
-                line = std::string_view(start, length);
-                return true;
-            }
-            joined_.append(start, length);
-            line = joined_;
+        const auto length =
+            lineBreak ? static_cast<std::size_t>(lineBreak - start) : end_ - begin_;
+        begin_ += lineBreak ? length + 1 : length;
+        if (lineBreak && !split && length <= kMaxLineBytes) {
+            line = {std::string_view(start, length), false};
             return true;
         }
-        joined_.append(start, end_ - begin_);
-        begin_ = end_;
-        cut = true;
+        // Past the bound the bytes are only looked through for the line break.
+        const std::size_t room = kMaxLineBytes - joined_.size();
+        joined_.append(start, std::min(length, room));
+        cut = cut || length > room;
+        split = true;
+        if (lineBreak) {
+            line = {joined_, cut};
+            return true;
+        }
     }
 }
 

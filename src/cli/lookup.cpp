@@ -223,6 +223,20 @@ public:
         ++answers_;
     }
 
+    // A line of standard input too long to keep whole: `kept` is its first kMaxLineBytes, which
+    // --json gives as the input; the text says only how long it was, not kept's megabyte.
+    void TooLong(std::string_view kept, long line)
+    {
+        allFound_ = false;
+        if (options_.json) {
+            json_.Add({Kind::invalid, kept, 0, nullptr, nullptr});
+        } else {
+            Complain("line " + std::to_string(line) + ": too long to be a code (more than " +
+                     std::to_string(kMaxLineBytes) + " bytes)");
+        }
+        ++answers_;
+    }
+
     long Answers() const { return answers_; }
 
     int Finish()
@@ -254,15 +268,20 @@ int LookUpStandardInput(const Options& options)
         return UsageError("no code given");
     Lookup lookup(options);
     LineReader lines;
-    std::string_view line;
+    Line line;
     long number = 0;
     while (lines.Next(line)) {
         ++number;
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        if (cfop::text::TrimBlanks(line).empty())
+        if (line.cut) {
+            lookup.TooLong(line.text, number);
             continue;
-        lookup.Answer(line, number);
+        }
+        std::string_view text = line.text;
+        if (text.ends_with('\r'))
+            text.remove_suffix(1);
+        if (cfop::text::TrimBlanks(text).empty())
+            continue;
+        lookup.Answer(text, number);
     }
     if (lookup.Answers() == 0)
         return UsageError("no code given, and none on standard input");
