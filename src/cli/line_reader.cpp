@@ -35,8 +35,7 @@ bool LineReader::Next(Line& line)
         }
         const char* start = block_.data() + begin_;
         const auto* lineBreak = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-        const auto length =
-            lineBreak ? static_cast<std::size_t>(lineBreak - start) : end_ - begin_;
+        const auto length = lineBreak ? static_cast<std::size_t>(lineBreak - start) : end_ - begin_;
         begin_ += lineBreak ? length + 1 : length;
         if (lineBreak && !split && length <= kMaxLineBytes) {
             line = {std::string_view(start, length), false};
