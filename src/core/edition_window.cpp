@@ -4,6 +4,7 @@
 // build with the code of its first bad line.
 #include "core/edition_rules.h"
 #include "core/edition_tree.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <iterator>
@@ -52,7 +53,7 @@ constexpr bool IsAsciiUpper(char c)
 
 constexpr bool IsAllowedAscii(char c)
 {
-    return IsAsciiUpper(c) || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+    return IsAsciiUpper(c) || (c >= 'a' && c <= 'z') || text::IsDigit(c) ||
            std::string_view(" ,.-()/\"").find(c) != std::string_view::npos;
 }
 
@@ -159,8 +160,10 @@ static_assert(kFirstMisplacedNode == 0);
 constexpr auto kCaptions = detail::CaptionViews(kTables);
 constexpr auto kHeadings = detail::HeadingRecords(kTables, kHeadingSources);
 
-constexpr detail::EditionTables kEditionTables{
-    kTables.nodes, kTables.chars.data(), kCaptions, {}, {}};
+constexpr auto kCodeIndex = detail::CodeIndex(kWordings);
+
+constexpr detail::EditionTables kEditionTables{kTables.nodes, kTables.chars.data(), kCaptions,
+                                               kCodeIndex};
 
 constexpr Edition kEdition{
     "window",

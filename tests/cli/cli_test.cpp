@@ -2,7 +2,7 @@
 // for argument lists, codes read from standard input, search across case and accents, JSON read
 // back strictly, and agreement with the window's search for every code of the catalogue. Edition
 // window answers exactly as cfop did before editions existed; editions_test.cpp tests edition 2024.
-#include "core/catalogue.h"
+#include "core/edition.h"
 #include "core/search.h"
 #include "json.h"
 #include "lines.h"
@@ -46,8 +46,9 @@ struct Entry
 std::vector<Entry> Entries()
 {
     std::vector<Entry> entries;
-    cfop::ForEachEntry([&](int code, std::string_view text, std::string_view) {
-        entries.push_back({code, std::string(text)});
+    cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
+        if (n.wording)
+            entries.push_back({n.number, std::string(n.wording->text)});
     });
     return entries;
 }
@@ -61,8 +62,8 @@ struct Node
 std::vector<Node> TreeNodes()
 {
     std::vector<Node> nodes;
-    cfop::ForEachTreeNode([&](int level, std::string_view text, int) {
-        nodes.push_back({level, std::string(text)});
+    cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
+        nodes.push_back({n.level, std::string(n.text)});
     });
     return nodes;
 }
@@ -241,6 +242,33 @@ TEST(CfopCommand, ReadsOneCodePerLineFromStandardInput)
         expected += digits + "\t" + e.text + "\n";
     }
     ExpectRun({"the whole catalogue", {}, expected, "", 0}, runprocess::Text(batch));
+}
+
+// cfop reads its input in blocks of tens of kilobytes. Lines of every length from 5 to 306
+// bytes, a megabyte of them, put codes, blanks, line breaks and CRLF pairs on every side of a
+// block's end; then a line longer than a block, and a last line without a line break, whose
+// number tells that no line was lost or counted twice.
+TEST(CfopCommand, LinesCutByTheReadingBlocksStayWhole)
+{
+    const std::vector<Entry> entries = Entries();
+    std::string input;
+    std::string expected;
+    long lines = 0;
+    for (std::size_t i = 0; input.size() < 1'000'000; ++i) {
+        const Entry& e = entries[i % entries.size()];
+        input += std::string(i % 2, ' ') + std::to_string(e.code) +
+                 std::string(i % 300, i % 2 ? ' ' : '\t') + (i % 3 == 0 ? "\r\n" : "\n");
+        expected += std::to_string(e.code) + "\t" + e.text + "\n";
+        ++lines;
+    }
+    input += std::string(200'000, ' ') + "1101\nx";
+    expected += k1101;
+    ExpectRun({"a megabyte of codes",
+               {},
+               expected,
+               NotACode("line " + std::to_string(lines + 2) + ": \"x\""),
+               1},
+              runprocess::Text(input));
 }
 
 TEST(CfopCommand, NoCodeAndNothingToReadIsAUsageError)
@@ -451,15 +479,15 @@ TEST(CfopCommand, EveryCodeGivesTheWindowsText)
 {
     std::vector<std::string> args;
     std::string expected;
-    cfop::ForEachEntry([&](int code, std::string_view, std::string_view) {
-        const std::string digits = std::to_string(code);
+    for (const Entry& e : Entries()) {
+        const std::string digits = std::to_string(e.code);
         const cfop::TSearchOutcome window = cfop::SearchCode(digits, U',', U'.');
         ASSERT_EQ(window.kind, cfop::soShowText) << digits;
         args.push_back(digits);
         args.push_back(digits.substr(0, 1) + "." + digits.substr(1));
         expected += digits + "\t" + window.text + "\n";
         expected += digits + "\t" + window.text + "\n";
-    });
+    }
     ASSERT_EQ(args.size(), 2u * 546u);
     const Result r = Cfop(args);
     EXPECT_EQ(r.out, expected);
