@@ -4,7 +4,8 @@
 # options of `cfop --help`, the editions after --edition, nothing where codes or a day are typed,
 # and files and folders after --check.
 # Usage: completion.sh COMPLETION_FILE CFOP
-set -uo pipefail
+# Not `set -u`: bash-completion and the machine's older completions it loads are not written for it.
+set -o pipefail
 completion=$(realpath "$1")
 cfop=$(realpath "$2")
 framework=/usr/share/bash-completion/bash_completion
