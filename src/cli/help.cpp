@@ -1,0 +1,104 @@
+// --help and --version: what cfop takes, and which editions it answers from.
+#include "core/edition.h"
+#include "lumetra_version.h"
+#include "modes.h"
+#include "output.h"
+
+#include <string>
+#include <string_view>
+
+namespace cfopcli {
+namespace {
+
+constexpr std::string_view kHelp = R"(Usage: cfop [OPTION]... CODE...
+       cfop [OPTION]... < FILE
+       cfop [OPTION]... --search WORD...
+       cfop [OPTION]... --search-notes WORD...
+       cfop [OPTION]... --tree
+       cfop --help | --version
+
+Looks up Brazilian CFOP codes in the official table and prints each code with
+its description, one line per code in the order given: CODE<TAB>DESCRIPTION.
+
+A code is written with four digits (5102) or in the dotted form of the official
+table (5.102); blanks around it are ignored. A heading of the table (such as
+5100) and anything else that is not a code are reported on standard error.
+
+With no CODE and standard input not a terminal, the codes are read from standard
+input, one per line; blank lines are skipped.
+
+Editions:
+  2024    the table in force (the default): Ajuste SINIEF 03/24 from 2024-06-01
+          with its later changes by date, official group titles and notes
+  window  the table of the Lumetra CFOP window, as it stood around 2005: 546
+          codes, undated, no notes; its output is that of cfop 2.01 exactly
+
+Options:
+  --edition EDITION  answer from EDITION: 2024 (the default) or window
+  --date YYYY-MM-DD  the wordings in force that day (default: today on this
+                     computer's clock); edition 2024 covers 2024-06-01 onwards
+  --note            print each code's or heading's official explanatory note
+                    after its title, a paragraph a line, wrapped to the width
+                    of the terminal when the output is one; a heading is then
+                    an answer, not an error (edition 2024)
+  --search WORD...  list the codes whose description contains every word,
+                    ignoring case and accents ("devolucao" finds "Devolução"),
+                    in code order
+  --search-notes WORD...
+                    like --search, but a word may be in the description or in
+                    the code's note (edition 2024)
+  --tree            print the whole table as a tree, one node per line,
+                    indented by two blanks per level
+  --json            print the results as one JSON array of objects (below)
+  -h, --help        print this help and exit
+  --version         print the version and the editions, and exit
+  --                end of options: what follows are codes or words
+
+JSON objects (edition 2024; edition window has no "edition", "valid_from",
+"valid_to", "act" or "note"):
+  codes     {"input": "5.102", "edition": "2024", "code": 5102, "kind": "code",
+             "text": DESCRIPTION, "valid_from": "2024-06-01", "valid_to": null,
+             "act": "Ajuste SINIEF 03/24"}
+            "kind" is "code", "heading" or "invalid". For a heading, "code" is
+            its number and "text" its title (edition window: its place,
+            "SAÍDA / 5000 / 5100"); for an invalid input, "code" and "text" are
+            null. "valid_to" is the last day of the wording, null while in
+            force; only codes carry "valid_from", "valid_to" and "act". With
+            --note, codes and headings carry "note" (paragraphs separated by
+            line breaks). "input" is the argument or line as given. Nothing is
+            reported on standard error.
+  --search  {"edition": "2024", "code": 5102, "text": DESCRIPTION,
+             "valid_from": ..., "valid_to": ..., "act": ...}
+            with --search-notes, also "note"
+  --tree    {"edition": "2024", "level": 0 to 3, "code": NUMBER, "text": NODE}
+            "code" is the heading's number or the code; null for the headings
+            ENTRADA and SAÍDA.
+
+Exit status:
+  0  every code was found, the search matched, or the tree was printed
+  1  an input was a heading (without --note) or not a code, or the search
+     matched nothing
+  2  usage error, or the output could not be written
+
+Output is UTF-8; invalid UTF-8 in the input is shown as U+FFFD.
+)";
+
+} // namespace
+
+int RunHelp(const Options&)
+{
+    Write(kHelp);
+    return kExitOk;
+}
+
+int RunVersion(const Options&)
+{
+    std::string text = "cfop (Lumetra CFOP) " LUMETRA_VERSION "\n";
+    for (const cfop::Edition* edition : cfop::Editions())
+        text +=
+            "edition " + std::string(edition->name) + ": " + std::string(edition->summary) + '\n';
+    Write(text);
+    return kExitOk;
+}
+
+} // namespace cfopcli

@@ -1,0 +1,209 @@
+// cfop's option parser, in-process: what each argument list asks for, and the exit with its
+// message where it asks for something wrong. The process tests (cli_test, editions_test) see the
+// same messages through a real run; these cases pin what they cannot see: the parsed values, the
+// order in which the checks meet a user, and the day that stands in for today.
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using cfopcli::Exit;
+using cfopcli::Mode;
+using cfopcli::Options;
+using cfopcli::ParseOptions;
+
+constexpr cfop::Date kToday = std::chrono::year(2026) / 12 / 15;
+const std::string kTryHelp = "Try 'cfop --help' for more information.\n";
+
+std::variant<Options, Exit> Parse(const std::vector<std::string_view>& args,
+                                  cfop::Date today = kToday)
+{
+    return ParseOptions(args, today);
+}
+
+std::string Trace(const std::vector<std::string_view>& args)
+{
+    std::string command = "cfop";
+    for (std::string_view arg : args)
+        (command += ' ') += arg;
+    return command;
+}
+
+TEST(CfopOptions, WhatAnArgumentListAsksFor)
+{
+    const auto day = [](int y, unsigned m, unsigned d) {
+        return cfop::Date(std::chrono::year(y), std::chrono::month(m), std::chrono::day(d));
+    };
+    const struct
+    {
+        std::vector<std::string_view> args;
+        Mode mode;
+        std::string_view edition;
+        cfop::Date day;
+        bool json;
+        bool notes;
+        std::vector<std::string_view> operands;
+    } cases[] = {
+        {{}, Mode::lookup, "2024", kToday, false, false, {}},
+        {{"5102", "--json", "1.101"}, Mode::lookup, "2024", kToday, true, false, {"5102", "1.101"}},
+        {{"--note", "5100"}, Mode::lookup, "2024", kToday, false, true, {"5100"}},
+        // One character is an operand, even "-"; after "--" everything is.
+        {{"-", "--", "--json", "--tree", "-h"},
+         Mode::lookup,
+         "2024",
+         kToday,
+         false,
+         false,
+         {"-", "--json", "--tree", "-h"}},
+        // Values in both forms; a value may look like an option, the last one given counts.
+        {{"--edition", "2024", "--edition=window", "5102"},
+         Mode::lookup,
+         "window",
+         kToday,
+         false,
+         false,
+         {"5102"}},
+        {{"--date", "2024-06-01", "x"}, Mode::lookup, "2024", day(2024, 6, 1), false, false, {"x"}},
+        {{"--date=2026-02-01"}, Mode::lookup, "2024", day(2026, 2, 1), false, false, {}},
+        {{"--edition", "window", "--date", "1999-01-01"},
+         Mode::lookup,
+         "window",
+         day(1999, 1, 1),
+         false,
+         false,
+         {}},
+        // A mode given twice is given once.
+        {{"--tree", "--json", "--tree"}, Mode::tree, "2024", kToday, true, false, {}},
+        {{"venda", "--search", "--search"}, Mode::search, "2024", kToday, false, false, {"venda"}},
+        {{"--search-notes", "--", "-x", "ajuste"},
+         Mode::searchNotes,
+         "2024",
+         kToday,
+         false,
+         false,
+         {"-x", "ajuste"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Trace(c.args));
+        const auto parsed = Parse(c.args);
+        const auto* options = std::get_if<Options>(&parsed);
+        if (!options) {
+            ADD_FAILURE() << std::get<Exit>(parsed).message;
+            continue;
+        }
+        EXPECT_EQ(options->mode, c.mode);
+        EXPECT_EQ(options->edition->name, c.edition);
+        EXPECT_EQ(options->day, c.day);
+        EXPECT_EQ(options->json, c.json);
+        EXPECT_EQ(options->notes, c.notes);
+        EXPECT_EQ(options->operands, c.operands);
+    }
+}
+
+TEST(CfopOptions, GivenEditionAndDateAreToldFromDefaults)
+{
+    const auto given = [](const std::vector<std::string_view>& args) {
+        const Options options = std::get<Options>(Parse(args));
+        return std::pair(options.editionGiven, options.dateGiven);
+    };
+    EXPECT_EQ(given({"5102"}), std::pair(false, false));
+    EXPECT_EQ(given({"--edition", "2024", "5102"}), std::pair(true, false));
+    EXPECT_EQ(given({"--date=2026-12-15", "5102"}), std::pair(false, true));
+}
+
+TEST(CfopOptions, HelpAndVersionWinOverEverythingButAMalformedOption)
+{
+    const struct
+    {
+        std::vector<std::string_view> args;
+        Mode mode;
+    } cases[] = {
+        {{"--help"}, Mode::help},
+        {{"-h", "--version"}, Mode::help},
+        {{"--version", "--help"}, Mode::help},
+        {{"--version"}, Mode::version},
+        {{"--edition", "bogus", "--date", "2-3", "--tree", "--search", "--help"}, Mode::help},
+        {{"--note", "--tree", "--version"}, Mode::version},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Trace(c.args));
+        const auto parsed = Parse(c.args, cfop::Date{}); // even today's day does not matter
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+        EXPECT_EQ(std::get<Options>(parsed).mode, c.mode);
+    }
+}
+
+TEST(CfopOptions, WrongRequestsExitWithTheirMessage)
+{
+    const std::string noNotes = " needs notes, and edition window has none; the official notes "
+                                "are in edition 2024\n" +
+                                kTryHelp;
+    const struct
+    {
+        std::vector<std::string_view> args;
+        std::string message;
+        cfop::Date today = kToday;
+    } cases[] = {
+        // A malformed option stops the loop, before --help is seen.
+        {{"--bogus", "--help"}, "unknown option \"--bogus\"\n" + kTryHelp},
+        {{"--help", "--json=1"}, "unknown option \"--json=1\"\n" + kTryHelp},
+        {{"--editions=2024"}, "unknown option \"--editions=2024\"\n" + kTryHelp},
+        {{"-\xFF"}, "unknown option \"-\xEF\xBF\xBD\"\n" + kTryHelp},
+        {{"--help", "--edition"}, "--edition needs a value: 2024, window\n"},
+        {{"--help", "--date"}, "--date needs a value: a day written YYYY-MM-DD\n"},
+        // A value may look like an option: this --help is the date.
+        {{"--date", "--help"},
+         "invalid date \"--help\": give a calendar day written YYYY-MM-DD; edition 2024 covers "
+         "the days from 2024-06-01 on\n"},
+        // Then the edition, then the date against that edition.
+        {{"--date", "x", "--edition", "y"},
+         "unknown edition \"y\"; the editions are 2024, window\n"},
+        {{"--date", "2024-02-30", "--edition", "window"},
+         "invalid date \"2024-02-30\": give a calendar day written YYYY-MM-DD; edition window "
+         "covers any day\n"},
+        {{"--tree", "--search"},
+         "edition 2024 covers the days from 2024-06-01 on, not 2024-05-31 (today); give a later "
+         "--date\n",
+         std::chrono::year(2024) / 5 / 31},
+        // Then the combinations, naming the options in the order given.
+        {{"--tree", "--search", "--search-notes"},
+         "--tree and --search cannot be combined\n" + kTryHelp},
+        {{"--search", "x", "--note"}, "--note and --search cannot be combined\n" + kTryHelp},
+        {{"--edition", "window", "--note", "--tree"},
+         "--note and --tree cannot be combined\n" + kTryHelp},
+        {{"--edition", "window", "--note"}, "--note" + noNotes},
+        {{"--edition", "window", "--search-notes", "x"}, "--search-notes" + noNotes},
+        {{"--tree", "5102"}, "--tree takes no arguments\n" + kTryHelp},
+        {{"--tree", "--", ""}, "--tree takes no arguments\n" + kTryHelp},
+        // Words are what remains after the blanks.
+        {{"--search", "", " \t\n"}, "--search needs at least one word\n" + kTryHelp},
+        {{"--search-notes"}, "--search-notes needs at least one word\n" + kTryHelp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Trace(c.args));
+        const auto parsed = Parse(c.args, c.today);
+        const auto* exit = std::get_if<Exit>(&parsed);
+        ASSERT_NE(exit, nullptr);
+        EXPECT_EQ(exit->status, cfopcli::kExitUsage);
+        EXPECT_EQ(exit->message, "cfop: " + c.message);
+    }
+}
+
+TEST(CfopOptions, TheDayDefaultsToTodayOnlyWhereTheEditionCoversIt)
+{
+    const cfop::Date early = std::chrono::year(2020) / 1 / 1;
+    EXPECT_TRUE(std::holds_alternative<Exit>(Parse({"5102"}, early)));
+    const auto window = Parse({"--edition", "window", "5102"}, early);
+    ASSERT_TRUE(std::holds_alternative<Options>(window));
+    EXPECT_EQ(std::get<Options>(window).day, early);
+    // A given day replaces today, also when today would not be covered.
+    EXPECT_TRUE(std::holds_alternative<Options>(Parse({"--date", "2024-06-01", "5102"}, early)));
+}
+
+} // namespace
