@@ -3,6 +3,7 @@
 #include "core/edition.h"
 #include "json_writer.h"
 #include "modes.h"
+#include "nfe/table.h"
 #include "output.h"
 #include "terminal.h"
 #include "wrap.h"
@@ -126,6 +127,26 @@ std::string_view KindName(Kind kind)
     return "invalid";
 }
 
+// What the NF-e table says of the code (the table in force has the same codes), or null.
+void AddNfeFacts(JsonObject& object, int code)
+{
+    const cfop::nfe::TableEntry* entry = cfop::nfe::FindTableEntry(code);
+    if (!entry) {
+        object.Null("nfe");
+        return;
+    }
+    JsonObject nfe = object.Object("nfe");
+    nfe.Bool("allowed", entry->allowed)
+        .Bool("devolucao", entry->devolution)
+        .Bool("retorno", entry->retorno)
+        .Bool("remessa", entry->remessa)
+        .Bool("anulacao", entry->annulment)
+        .Number("fuel", entry->fuel)
+        .Day("valid_from", entry->validFrom)
+        .Day("valid_to", entry->validTo);
+    nfe.End();
+}
+
 void AddJson(JsonArray& array, const Options& options, const Answer& a)
 {
     const cfop::Edition& edition = *options.edition;
@@ -159,6 +180,8 @@ void AddJson(JsonArray& array, const Options& options, const Answer& a)
         object.Null("text");
         break;
     }
+    if (a.kind == Kind::code && dated)
+        AddNfeFacts(object, a.number);
     array.Add();
 }
 

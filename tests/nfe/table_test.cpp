@@ -4,39 +4,21 @@
 #include "nfe/rules.h"
 #include "nfe/table.h"
 
+#include "cfop_data.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::vector<std::string>> ReadTsv(const std::string& name)
-{
-    std::ifstream in(std::string(LUMETRA_DATA_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::size_t start = 0;
-        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            fields.push_back(line.substr(start, tab - start));
-        fields.push_back(line.substr(start));
-        rows.push_back(fields);
-    }
-    return rows;
-}
-
 TEST(Table, AnswersEveryLineOfTheDataFile)
 {
-    const auto rows = ReadTsv("nfe-cfop-table.tsv");
+    const auto rows = ReadTsv("nfe-cfop-table.tsv", 12);
     ASSERT_EQ(rows.size(), 619u);
     ASSERT_EQ(cfop::nfe::Table().size(), rows.size());
     for (const auto& f : rows) {
-        ASSERT_EQ(f.size(), 12u);
         const int code = std::stoi(f[0]);
         const cfop::nfe::TableEntry* e = cfop::nfe::FindTableEntry(code);
         ASSERT_NE(e, nullptr) << code;
@@ -68,11 +50,10 @@ TEST(Table, InForceFromItsFirstDay)
 
 TEST(Rules, AnswerEveryLineOfTheDataFile)
 {
-    const auto rows = ReadTsv("nfe-cfop-rules.tsv");
+    const auto rows = ReadTsv("nfe-cfop-rules.tsv", 6);
     ASSERT_EQ(cfop::nfe::Rules().size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& f = rows[i];
-        ASSERT_EQ(f.size(), 6u);
         const cfop::nfe::Rule& rule = cfop::nfe::Rules()[i];
         EXPECT_EQ(rule.id, f[0]);
         EXPECT_EQ(cfop::nfe::FindRule(f[0]), &rule);
