@@ -43,6 +43,8 @@ struct Rejection
     const Rule* rule;
     std::optional<int> item; // nItem; unset for a rule about the whole note
     std::optional<int> cfop; // the item's CFOP; unset for the whole note or an unreadable CFOP
+
+    bool operator==(const Rejection&) const = default;
 };
 
 // An NFC-e (model 65) is not an NF-e: these rules are not its rules.
