@@ -9,6 +9,7 @@
 #include "output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,35 +54,34 @@ bool IsXmlFile(const fs::directory_entry& entry)
     return extension == ".xml";
 }
 
-// The bytes of one file, at most one more than the reader takes; an error text when it cannot.
+// Reads one file, at most one byte more than the reader takes, into a buffer kept from file to
+// file (allocated once: a fresh megabyte per file would cost more than parsing it). Returns the
+// bytes read, or an error text.
 struct Bytes
 {
-    std::string content;
+    std::string_view content;
     std::string error;
 };
 
-Bytes ReadLimited(std::FILE* file)
+Bytes ReadLimited(std::FILE* file, std::string& buffer)
 {
-    Bytes bytes;
-    bytes.content.resize(cfop::nfe::kMaxFileBytes + 1);
+    buffer.resize(cfop::nfe::kMaxFileBytes + 1);
     std::size_t size = 0;
-    while (size < bytes.content.size()) {
-        const std::size_t got =
-            std::fread(bytes.content.data() + size, 1, bytes.content.size() - size, file);
+    while (size < buffer.size()) {
+        const std::size_t got = std::fread(buffer.data() + size, 1, buffer.size() - size, file);
         if (got == 0)
             break;
         size += got;
     }
     if (std::ferror(file))
-        bytes.error = "cannot read the file";
-    bytes.content.resize(size);
-    return bytes;
+        return {{}, "cannot read the file"};
+    return {std::string_view(buffer.data(), size), {}};
 }
 
-Bytes ReadInput(const Input& input)
+Bytes ReadInput(const Input& input, std::string& buffer)
 {
     if (input.standardInput)
-        return ReadLimited(stdin);
+        return ReadLimited(stdin, buffer);
     std::error_code error;
     const auto size = fs::file_size(input.path, error);
     if (!error && size > cfop::nfe::kMaxFileBytes)
@@ -97,7 +97,7 @@ Bytes ReadInput(const Input& input)
         const std::error_code why(errno, std::generic_category());
         return {{}, "cannot open: " + why.message()};
     }
-    Bytes bytes = ReadLimited(file);
+    Bytes bytes = ReadLimited(file, buffer);
     std::fclose(file);
     return bytes;
 }
@@ -168,7 +168,7 @@ private:
 
     void File(const Input& input)
     {
-        const Bytes bytes = ReadInput(input);
+        const Bytes bytes = ReadInput(input, buffer_);
         if (!bytes.error.empty()) {
             Failed(input.name, bytes.error);
             return;
@@ -241,6 +241,7 @@ private:
     const Options& options_;
     JsonArray array_;
     std::string text_;
+    std::string buffer_;
     long checked_ = 0;
     long rejected_ = 0;
     long unreadable_ = 0;

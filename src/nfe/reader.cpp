@@ -7,8 +7,11 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace cfop::nfe {
 namespace {
@@ -36,6 +39,17 @@ std::string Where(std::string_view bytes, std::size_t offset)
 std::size_t FirstInvalidUtf8(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
+        // Most of a note is ASCII: eight bytes at a time while none has its high bit set.
+        std::uint64_t word;
+        if (i + 8 <= bytes.size() &&
+            (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080u) == 0)) {
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const utf8::Decoded d = utf8::DecodeAt(bytes, i);
         if (!d.wellFormed)
             return i;
@@ -83,12 +97,12 @@ bool Has(const pugi::xml_node& node, const char* path)
 }
 
 // A small whole number written with digits only ("1", "55", "0001"), as the layout writes them.
-std::optional<int> Number(const std::optional<std::string>& text, std::size_t maxDigits)
+std::optional<int> Number(std::string_view text, std::size_t maxDigits)
 {
-    if (!text || text->empty() || text->size() > maxDigits)
+    if (text.empty() || text.size() > maxDigits)
         return std::nullopt;
     int value = 0;
-    for (const char c : *text) {
+    for (const char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
         value = value * 10 + (c - '0');
@@ -102,32 +116,74 @@ std::optional<std::string> EitherText(const pugi::xml_node& node, const char* a,
     return text ? text : Text(node, b);
 }
 
+bool Is(const pugi::xml_node& node, const char* name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+std::optional<std::string> ValueOf(const pugi::xml_node& node)
+{
+    return std::string(node.child_value());
+}
+
+// One pass over prod's and imposto's children: an item has a few dozen of them, and looking each
+// field up by name would walk them again for every field.
 Item ReadItem(const pugi::xml_node& det, int position)
 {
     Item item;
-    item.number = Number(std::string(det.attribute("nItem").value()), 3).value_or(position);
-    const pugi::xml_node prod = det.child("prod");
-    const auto cfop = Text(prod, "CFOP");
-    item.hasCfop = cfop.has_value();
-    if (cfop && cfop->size() == 4)
-        item.cfop = Number(cfop, 4);
-    item.ncm = Text(prod, "NCM");
-    item.hasDi = Has(prod, "DI");
-    item.hasExportInd = Has(prod, "detExport/exportInd");
-    item.hasComb = Has(prod, "comb");
-    item.hasEncerrante = Has(prod, "comb/encerrante");
-    item.combUfCons = Text(prod, "comb/UFCons");
+    item.number = Number(det.attribute("nItem").value(), 3).value_or(position);
+    for (const pugi::xml_node& field : det.child("prod").children()) {
+        // By first letter: prod has a dozen fields and only five matter here.
+        switch (field.name()[0]) {
+        case 'C':
+            if (Is(field, "CFOP")) {
+                const std::string_view cfop = field.child_value();
+                item.hasCfop = true;
+                if (cfop.size() == 4)
+                    item.cfop = Number(cfop, 4);
+            }
+            break;
+        case 'N':
+            if (Is(field, "NCM"))
+                item.ncm = ValueOf(field);
+            break;
+        case 'D':
+            item.hasDi = item.hasDi || Is(field, "DI");
+            break;
+        case 'd':
+            if (Is(field, "detExport"))
+                item.hasExportInd = item.hasExportInd || field.child("exportInd");
+            break;
+        case 'c':
+            if (Is(field, "comb") && !item.hasComb) {
+                item.hasComb = true;
+                item.hasEncerrante = static_cast<bool>(field.child("encerrante"));
+                item.combUfCons = Text(field, "UFCons");
+            }
+            break;
+        default:
+            break;
+        }
+    }
 
-    const pugi::xml_node imposto = det.child("imposto");
-    item.hasIpi = Has(imposto, "IPI");
-    item.hasIi = Has(imposto, "II");
-    // The ICMS group is the one element under imposto/ICMS (ICMS00, ICMS40, ICMSSN102...).
-    const pugi::xml_node icms = imposto.child("ICMS").find_child(
-        [](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
-    if (icms) {
-        item.icmsCst = Text(icms, "CST");
-        item.icmsCsosn = Text(icms, "CSOSN");
-        item.motDesIcms = Text(icms, "motDesICMS");
+    for (const pugi::xml_node& tax : det.child("imposto").children()) {
+        if (Is(tax, "IPI")) {
+            item.hasIpi = true;
+        } else if (Is(tax, "II")) {
+            item.hasIi = true;
+        } else if (Is(tax, "ICMS")) {
+            // The ICMS group is the one element under ICMS (ICMS00, ICMS40, ICMSSN102...).
+            const pugi::xml_node icms = tax.find_child(
+                [](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
+            for (const pugi::xml_node& value : icms.children()) {
+                if (Is(value, "CST") && !item.icmsCst)
+                    item.icmsCst = ValueOf(value);
+                else if (Is(value, "CSOSN") && !item.icmsCsosn)
+                    item.icmsCsosn = ValueOf(value);
+                else if (Is(value, "motDesICMS") && !item.motDesIcms)
+                    item.motDesIcms = ValueOf(value);
+            }
+        }
     }
     return item;
 }
@@ -148,15 +204,28 @@ std::string ReadNote(const pugi::xml_node& nfe, Note& note)
         id.remove_prefix(3);
     note.key = Shown(id, 60); // an access key has 44 digits
 
-    const pugi::xml_node ide = inf.child("ide");
-    note.model = Number(Text(ide, "mod"), 2);
-    note.tpNF = Number(Text(ide, "tpNF"), 1);
-    note.idDest = Number(Text(ide, "idDest"), 1);
-    note.finNFe = Number(Text(ide, "finNFe"), 1);
-    note.tpNFCredito = Text(ide, "tpNFCredito");
-    if (const auto dhEmi = Text(ide, "dhEmi"); dhEmi && dhEmi->size() >= 10)
-        note.issueDay = ParseIsoDate(std::string_view(*dhEmi).substr(0, 10));
-    note.hasNfRef = Has(ide, "NFref");
+    // One pass over ide, as over an item's fields; the first of each name counts.
+    bool seen[6] = {};
+    const auto first = [&seen](int i) { return !std::exchange(seen[i], true); };
+    for (const pugi::xml_node& field : inf.child("ide").children()) {
+        if (Is(field, "mod") && first(0)) {
+            note.model = Number(field.child_value(), 2);
+        } else if (Is(field, "tpNF") && first(1)) {
+            note.tpNF = Number(field.child_value(), 1);
+        } else if (Is(field, "idDest") && first(2)) {
+            note.idDest = Number(field.child_value(), 1);
+        } else if (Is(field, "finNFe") && first(3)) {
+            note.finNFe = Number(field.child_value(), 1);
+        } else if (Is(field, "tpNFCredito") && first(4)) {
+            note.tpNFCredito = ValueOf(field);
+        } else if (Is(field, "dhEmi") && first(5)) {
+            const std::string_view dhEmi = field.child_value();
+            if (dhEmi.size() >= 10)
+                note.issueDay = ParseIsoDate(dhEmi.substr(0, 10));
+        } else if (Is(field, "NFref")) {
+            note.hasNfRef = true;
+        }
+    }
 
     const pugi::xml_node emit = inf.child("emit");
     note.issuerUf = Text(emit, "enderEmit/UF");
@@ -166,8 +235,10 @@ std::string ReadNote(const pugi::xml_node& nfe, Note& note)
     note.recipientId = EitherText(dest, "CNPJ", "CPF");
     note.recipientHasIdEstrangeiro = Has(dest, "idEstrangeiro");
 
+    const auto dets = inf.children("det");
+    note.items.reserve(static_cast<std::size_t>(std::distance(dets.begin(), dets.end())));
     int position = 0;
-    for (const pugi::xml_node& det : inf.children("det"))
+    for (const pugi::xml_node& det : dets)
         note.items.push_back(ReadItem(det, ++position));
     return {};
 }
@@ -200,7 +271,8 @@ ReadResult ReadNotes(std::string_view bytes)
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(
         bytes.data(), bytes.size(),
-        pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype, pugi::encoding_utf8);
+        pugi::parse_cdata | pugi::parse_escapes | pugi::parse_declaration | pugi::parse_doctype,
+        pugi::encoding_utf8);
     if (!parsed)
         return Failure("malformed XML at " + Where(bytes, static_cast<std::size_t>(parsed.offset)) +
                        ": " + parsed.description());

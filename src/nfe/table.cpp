@@ -2,6 +2,8 @@
 #include "nfe/table.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 
 namespace cfop::nfe {
@@ -46,11 +48,20 @@ std::span<const TableEntry> Table()
     return kTable;
 }
 
+// Every item of every note asks: one step from code to line.
+constexpr auto kIndex = [] {
+    std::array<std::int16_t, 8000> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(kTable); ++i)
+        index[static_cast<std::size_t>(kTable[i].code)] = static_cast<std::int16_t>(i);
+    return index;
+}();
+
 const TableEntry* FindTableEntry(int code)
 {
-    const auto it = std::lower_bound(std::begin(kTable), std::end(kTable), code,
-                                     [](const TableEntry& e, int c) { return e.code < c; });
-    return it != std::end(kTable) && it->code == code ? &*it : nullptr;
+    if (code < 0 || code >= static_cast<int>(kIndex.size()) || kIndex[code] < 0)
+        return nullptr;
+    return &kTable[kIndex[code]];
 }
 
 bool InForce(const TableEntry& entry, Date day)
