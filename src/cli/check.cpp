@@ -43,6 +43,18 @@ std::string NameOf(const fs::path& path)
         std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 }
 
+// Name order, folder by folder: a separator sorts before any character, so "a/z.xml" comes
+// before "a-b/a.xml" as it does in a listing of folder a.
+bool InNameOrder(const std::string& a, const std::string& b)
+{
+    const auto key = [](char c) {
+        return c == '/' || c == fs::path::preferred_separator ? 0
+                                                              : static_cast<unsigned char>(c) + 1;
+    };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&key](char x, char y) { return key(x) < key(y); });
+}
+
 bool IsXmlFile(const fs::directory_entry& entry)
 {
     std::error_code error;
@@ -120,20 +132,22 @@ public:
             File({std::string(operand), path});
             return;
         }
-        std::vector<fs::path> files;
+        // Names only, as UTF-8 text: a folder may hold tens of thousands of notes, and a path
+        // object costs several times its name.
+        std::vector<std::string> files;
         fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied,
                                             error);
         for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             if (IsXmlFile(*it))
-                files.push_back(it->path());
+                files.push_back(NameOf(it->path()));
         }
         if (error) {
             Failed(NameOf(path), "cannot read the folder: " + error.message());
             return;
         }
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files)
-            File({NameOf(file), file});
+        std::sort(files.begin(), files.end(), InNameOrder);
+        for (const std::string& file : files)
+            File({file, PathOf(file)});
     }
 
     int Finish()

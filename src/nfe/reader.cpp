@@ -132,7 +132,8 @@ Item ReadItem(const pugi::xml_node& det, int position)
 {
     Item item;
     item.number = Number(det.attribute("nItem").value(), 3).value_or(position);
-    for (const pugi::xml_node& field : det.child("prod").children()) {
+    for (pugi::xml_node field = det.child("prod").first_child(); field;
+         field = field.next_sibling()) {
         // By first letter: prod has a dozen fields and only five matter here.
         switch (field.name()[0]) {
         case 'C':
@@ -166,7 +167,7 @@ Item ReadItem(const pugi::xml_node& det, int position)
         }
     }
 
-    for (const pugi::xml_node& tax : det.child("imposto").children()) {
+    for (pugi::xml_node tax = det.child("imposto").first_child(); tax; tax = tax.next_sibling()) {
         if (Is(tax, "IPI")) {
             item.hasIpi = true;
         } else if (Is(tax, "II")) {
@@ -175,7 +176,7 @@ Item ReadItem(const pugi::xml_node& det, int position)
             // The ICMS group is the one element under ICMS (ICMS00, ICMS40, ICMSSN102...).
             const pugi::xml_node icms = tax.find_child(
                 [](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
-            for (const pugi::xml_node& value : icms.children()) {
+            for (pugi::xml_node value = icms.first_child(); value; value = value.next_sibling()) {
                 if (Is(value, "CST") && !item.icmsCst)
                     item.icmsCst = ValueOf(value);
                 else if (Is(value, "CSOSN") && !item.icmsCsosn)
@@ -207,7 +208,8 @@ std::string ReadNote(const pugi::xml_node& nfe, Note& note)
     // One pass over ide, as over an item's fields; the first of each name counts.
     bool seen[6] = {};
     const auto first = [&seen](int i) { return !std::exchange(seen[i], true); };
-    for (const pugi::xml_node& field : inf.child("ide").children()) {
+    for (pugi::xml_node field = inf.child("ide").first_child(); field;
+         field = field.next_sibling()) {
         if (Is(field, "mod") && first(0)) {
             note.model = Number(field.child_value(), 2);
         } else if (Is(field, "tpNF") && first(1)) {

@@ -149,14 +149,16 @@ TEST_F(CfopCheck, FolderInNameOrderAndStandardInput)
     Put("lote/b.xml", rejected);
     Put("lote/a.xml", rejected);
     Put("lote/sub/c.XML", rejected);
+    Put("lote/sub-2.xml", rejected); // after the folder sub, as a listing of lote shows them
     Put("lote/leia-me.txt", "not a note");
     Put("lote/vazia/d.xml.bak", "<NFe");
     const Result r = Cfop({"--check", Dir() + "/lote", "-"}, runprocess::Text(rejected));
     const std::string tail = ": item 2: CFOP 1102: " + k518;
     EXPECT_EQ(Lines(r.out),
               (std::vector<std::string>{Dir() + "/lote/a.xml" + tail, Dir() + "/lote/b.xml" + tail,
-                                        Dir() + "/lote/sub/c.XML" + tail, "-" + tail}));
-    EXPECT_EQ(r.err, "cfop: 4 notes checked, 4 rejected\n");
+                                        Dir() + "/lote/sub/c.XML" + tail,
+                                        Dir() + "/lote/sub-2.xml" + tail, "-" + tail}));
+    EXPECT_EQ(r.err, "cfop: 5 notes checked, 5 rejected\n");
     EXPECT_EQ(r.exitCode, 1);
 }
 
