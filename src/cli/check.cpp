@@ -36,9 +36,10 @@ fs::path PathOf(std::string_view utf8)
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// Written with '/' on every system, so a folder's files are named alike on Linux and Windows.
 std::string NameOf(const fs::path& path)
 {
-    const std::u8string name = path.u8string();
+    const std::u8string name = path.generic_u8string();
     return cfop::utf8::Sanitized(
         std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 }
@@ -142,7 +143,7 @@ public:
                 files.push_back(NameOf(it->path()));
         }
         if (error) {
-            Failed(NameOf(path), "cannot read the folder: " + error.message());
+            Failed(std::string(operand), "cannot read the folder: " + error.message());
             return;
         }
         std::sort(files.begin(), files.end(), InNameOrder);
