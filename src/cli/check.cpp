@@ -159,8 +159,6 @@ public:
             Count(checked_, "note") + " checked, " + std::to_string(rejected_) + " rejected";
         if (unreadable_ > 0)
             summary += ", " + Count(unreadable_, "file") + " could not be read";
-        if (skipped_ > 0)
-            summary += ", " + Count(skipped_, "NFC-e") + " not checked";
         Complain(summary);
         return unreadable_ > 0 ? kExitUsage : rejected_ > 0 ? kExitNotFound : kExitOk;
     }
@@ -196,7 +194,6 @@ private:
         const bool several = read.notes.size() > 1;
         for (const cfop::nfe::Note& note : read.notes) {
             if (!cfop::nfe::IsChecked(note)) {
-                ++skipped_;
                 Complain(input.name + ": " + (note.key.empty() ? "" : "note " + note.key + ": ") +
                          "an NFC-e (model 65), not checked");
                 continue;
@@ -260,7 +257,6 @@ private:
     long checked_ = 0;
     long rejected_ = 0;
     long unreadable_ = 0;
-    long skipped_ = 0;
 };
 
 } // namespace

@@ -175,7 +175,7 @@ TEST_F(CfopCheck, BatchesNameTheNoteAndNfceIsNotChecked)
     EXPECT_EQ(r.out, batch + ": note " + second.key + ": item 2: CFOP 1102: " + k518 + "\n");
     EXPECT_EQ(r.err, "cfop: " + batch + ": note " + nfce.key +
                          ": an NFC-e (model 65), not checked\n"
-                         "cfop: 2 notes checked, 1 rejected, 1 NFC-e not checked\n");
+                         "cfop: 2 notes checked, 1 rejected\n");
     EXPECT_EQ(r.exitCode, 1);
 }
 

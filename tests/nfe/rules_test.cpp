@@ -170,6 +170,13 @@ const std::vector<Variant>& Variants()
                   n.items[0].prodExtra = Comb("<UFCons>SP</UFCons>");
               }),
          {{1, 731}}},
+        {"import of fuel consumed abroad, idDest internal",
+         With(Import(),
+              [](NoteSpec& n) {
+                  n.idDest = "1";
+                  n.items[0].prodExtra += Comb("<UFCons>EX</UFCons>");
+              }),
+         {{1, 731}}},
         {"interstate code, idDest internal",
          With(Interstate(), [](NoteSpec& n) { n.idDest = "1"; }),
          {{1, 732}}},
