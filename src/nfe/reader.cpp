@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -270,6 +271,8 @@ ReadResult ReadNotes(std::string_view bytes)
     if (bytes.find('\0') != std::string_view::npos)
         return Failure("not an XML text (a NUL byte at " + Where(bytes, bytes.find('\0')) + ")");
 
+    // Line ends and blanks in attributes stay as written (pugixml's default would convert them):
+    // no field the rules read holds either. A DOCTYPE is kept as a node so that it can be refused.
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(
         bytes.data(), bytes.size(),
