@@ -5,7 +5,7 @@
 //
 // Input layout: two code points (the decimal and the thousands separator, decoded leniently so
 // that surrogates, values beyond U+10FFFF and stray bytes occur as well), then the code text.
-#include "core/catalogue.h"
+#include "core/edition.h"
 #include "core/search.h"
 
 #include <cmath>
@@ -193,9 +193,11 @@ const Catalogue& TheCatalogue()
 {
     static const Catalogue catalogue = [] {
         Catalogue c;
-        cfop::ForEachEntry([&](int code, std::string_view lookupText, std::string_view) {
-            c.textByCode.emplace(code, std::string(lookupText));
-            c.texts.emplace(lookupText);
+        cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
+            if (!n.wording)
+                return;
+            c.textByCode.emplace(n.number, std::string(n.wording->text));
+            c.texts.emplace(n.wording->text);
         });
         return c;
     }();

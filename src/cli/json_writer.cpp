@@ -58,45 +58,43 @@ void AppendDigits(std::string& out, int value)
 void AppendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
+    // Text that needs no change goes in runs, well-formed UTF-8 included: a title is one append.
+    std::size_t run = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        // Plain ASCII goes in runs: the common case, a title, is one append.
-        std::size_t plain = i;
-        while (plain < text.size() && !NeedsCare(static_cast<unsigned char>(text[plain])))
-            ++plain;
-        out.append(text, i, plain - i);
-        i = plain;
-        if (i == text.size())
-            break;
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            AppendEscaped(out, c);
+        if (!NeedsCare(c)) {
             ++i;
             continue;
         }
-        const cfop::utf8::Decoded d = cfop::utf8::DecodeAt(text, i);
-        if (d.wellFormed)
-            out.append(text, i, d.length);
-        else
+        if (c >= 0x80) {
+            const cfop::utf8::Decoded d = cfop::utf8::DecodeAt(text, i);
+            if (d.wellFormed) {
+                i += d.length;
+                continue;
+            }
+            out.append(text, run, i - run);
             cfop::utf8::Append(out, cfop::utf8::kReplacement);
-        i += d.length;
+            i += d.length;
+        } else {
+            out.append(text, run, i - run);
+            AppendEscaped(out, c);
+            ++i;
+        }
+        run = i;
     }
+    out.append(text, run, text.size() - run);
     out += '"';
 }
 
-JsonObject::JsonObject(std::string& line) : line_(line)
-{
-    line_ += '{';
-}
+JsonObject::JsonObject(std::string& line) : line_(line) {}
 
 void JsonObject::Name(std::string_view name)
 {
-    if (!first_)
-        line_ += ", ";
+    line_.append(first_ ? "\"" : ", \"", first_ ? 1 : 3);
     first_ = false;
-    line_ += '"';
-    line_ += name;
-    line_ += "\": ";
+    line_.append(name);
+    line_.append("\": ", 3);
 }
 
 JsonObject& JsonObject::String(std::string_view name, std::string_view value)
@@ -130,6 +128,7 @@ JsonObject& JsonObject::Bool(std::string_view name, bool value)
 JsonObject JsonObject::Object(std::string_view name)
 {
     Name(name);
+    line_ += '{';
     return JsonObject(line_);
 }
 
@@ -143,15 +142,38 @@ JsonObject& JsonObject::Day(std::string_view name, const std::optional<cfop::Dat
     if (!day)
         return Null(name);
     Name(name);
-    line_ += '"';
-    line_ += cfop::FormatIsoDate(*day);
-    line_ += '"';
+    // "YYYY-MM-DD" as FormatIsoDate writes it, without a string of its own.
+    const auto year = static_cast<unsigned>(static_cast<int>(day->year()));
+    const auto month = static_cast<unsigned>(day->month());
+    const auto dayOfMonth = static_cast<unsigned>(day->day());
+    const char text[] = {'"',
+                         static_cast<char>('0' + year / 1000 % 10),
+                         static_cast<char>('0' + year / 100 % 10),
+                         static_cast<char>('0' + year / 10 % 10),
+                         static_cast<char>('0' + year % 10),
+                         '-',
+                         static_cast<char>('0' + month / 10),
+                         static_cast<char>('0' + month % 10),
+                         '-',
+                         static_cast<char>('0' + dayOfMonth / 10),
+                         static_cast<char>('0' + dayOfMonth % 10),
+                         '"'};
+    line_.append(text, sizeof text);
+    return *this;
+}
+
+JsonObject& JsonObject::Members(std::string_view members)
+{
+    if (!first_)
+        line_.append(", ", 2);
+    first_ = false;
+    line_.append(members);
     return *this;
 }
 
 JsonObject JsonArray::Object()
 {
-    line_.assign(empty_ ? "[\n  " : ",\n  ");
+    line_.assign(empty_ ? "[\n  {" : ",\n  {");
     empty_ = false;
     return JsonObject(line_);
 }

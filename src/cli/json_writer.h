@@ -15,9 +15,8 @@ namespace cfopcli {
 // '"', '\\' and the control characters U+0000 to U+001F are escaped, everything else is kept.
 void AppendJsonString(std::string& out, std::string_view text);
 
-// The members of one object, written into `line` as they are added: {"a": 1, "b": "x"
-// (the closing brace is the array's to write). Member names are ours, plain ASCII, written as
-// given.
+// The members of one object, written into `line` as they are added: "a": 1, "b": "x" (the
+// braces are the array's to write). Member names are ours, plain ASCII, written as given.
 class JsonObject
 {
 public:
@@ -32,6 +31,8 @@ public:
     void End();
     // A day as "YYYY-MM-DD", or null.
     JsonObject& Day(std::string_view name, const std::optional<cfop::Date>& day);
+    // Members another JsonObject wrote, copied as they are.
+    JsonObject& Members(std::string_view members);
 
 private:
     void Name(std::string_view name);

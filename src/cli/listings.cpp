@@ -29,8 +29,7 @@ int RunSearch(const Options& options)
     for (const cfop::CodeWording& wording : edition.wordings) {
         if (cfop::FindWording(edition, wording.code, options.day) != &wording)
             continue;
-        const std::string_view note =
-            inNotes ? cfop::NoteOf(edition, wording).value_or(std::string_view()) : "";
+        const std::string_view note = inNotes ? wording.note : "";
         searched.assign(wording.text);
         searched += '\n';
         searched += note;

@@ -1,63 +1,24 @@
 // The lookup: codes given as arguments or read from standard input, one answer per code in the
 // order given, as text, with the official notes (--note) or as JSON.
 #include "core/edition.h"
+#include "core/text.h"
 #include "json_writer.h"
+#include "line_reader.h"
 #include "modes.h"
 #include "nfe/table.h"
 #include "output.h"
 #include "terminal.h"
 #include "wrap.h"
 
-#include <iostream>
+#include <charconv>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cfopcli {
 namespace {
-
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// "5102" or "5.102", blanks around; nothing else (no sign, no other separators, no exponent).
-std::optional<int> ParseCode(std::string_view text)
-{
-    text = TrimBlanks(text);
-    std::string digits;
-    if (text.size() == 4) {
-        digits = text;
-    } else if (text.size() == 5 && text[1] == '.') {
-        digits = std::string(text.substr(0, 1)) + std::string(text.substr(2));
-    } else {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (char c : digits) {
-        if (!IsDigit(c))
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// The note of a record: the mode runs with --note only on an edition with notes.
-std::string_view NoteText(std::optional<std::string_view> note)
-{
-    return note.value_or(std::string_view());
-}
 
 // Paragraphs one to a line, or wrapped to the terminal's width when the output is one.
 class NoteWriter
@@ -104,7 +65,7 @@ struct Answer
 
 Answer Classify(const Options& options, std::string_view input)
 {
-    const std::optional<int> number = ParseCode(input);
+    const std::optional<int> number = cfop::ParseCode(input);
     if (number) {
         if (const auto* wording = cfop::FindWording(*options.edition, *number, options.day))
             return {Kind::code, input, *number, wording, nullptr};
@@ -147,12 +108,11 @@ void AddNfeFacts(JsonObject& object, int code)
     nfe.End();
 }
 
-void AddJson(JsonArray& array, const Options& options, const Answer& a)
+// An answer's members after "input".
+void AnswerMembers(JsonObject& object, const Options& options, const Answer& a)
 {
     const cfop::Edition& edition = *options.edition;
     const bool dated = IsDated(edition);
-    JsonObject object = array.Object();
-    object.String("input", a.input);
     if (dated)
         object.String("edition", edition.name);
     if (a.kind == Kind::invalid)
@@ -169,12 +129,12 @@ void AddJson(JsonArray& array, const Options& options, const Answer& a)
                 .String("act", a.wording->act);
         }
         if (options.notes)
-            object.String("note", NoteText(cfop::NoteOf(edition, *a.wording)));
+            object.String("note", a.wording->note);
         break;
     case Kind::heading:
         object.String("text", a.heading->place);
         if (options.notes)
-            object.String("note", NoteText(cfop::NoteOf(edition, *a.heading)));
+            object.String("note", a.heading->note);
         break;
     case Kind::invalid:
         object.Null("text");
@@ -182,18 +142,59 @@ void AddJson(JsonArray& array, const Options& options, const Answer& a)
     }
     if (a.kind == Kind::code && dated)
         AddNfeFacts(object, a.number);
-    array.Add();
 }
+
+class JsonAnswers
+{
+public:
+    explicit JsonAnswers(const Options& options)
+        : options_(options), codeMembers_(options.edition->wordings.size())
+    {
+    }
+
+    void Add(const Answer& a)
+    {
+        JsonObject object = array_.Object();
+        object.String("input", a.input);
+        if (a.kind == Kind::code)
+            object.Members(CodeMembers(*a.wording));
+        else
+            AnswerMembers(object, options_, a);
+        array_.Add();
+    }
+
+    void Close() { array_.Close(); }
+
+private:
+    // A code's members after "input" are the same each time it is asked for, so they are written
+    // once per wording and copied after that: a million codes are at most 620 wordings.
+    std::string_view CodeMembers(const cfop::CodeWording& wording)
+    {
+        const auto position =
+            static_cast<std::size_t>(&wording - options_.edition->wordings.data());
+        std::string& members = codeMembers_[position];
+        if (members.empty()) {
+            JsonObject object(members);
+            AnswerMembers(object, options_, {Kind::code, {}, wording.code, &wording, nullptr});
+        }
+        return members;
+    }
+
+    const Options& options_;
+    JsonArray array_;
+    std::vector<std::string> codeMembers_; // by position in the edition's wordings
+};
 
 // `line` is the input's line number when it came from standard input, 0 for an argument.
 void WriteText(const Options& options, const Answer& a, long line)
 {
     if (a.kind == Kind::code) {
-        std::string text = std::to_string(a.number);
-        text += '\t';
-        text += a.wording->text;
-        text += '\n';
-        Write(text);
+        char number[8];
+        const auto end = std::to_chars(number, number + sizeof number - 1, a.number).ptr;
+        *end = '\t';
+        Write(std::string_view(number, static_cast<std::size_t>(end - number + 1)));
+        Write(a.wording->text);
+        Write("\n");
         return;
     }
     std::string message = line > 0 ? "line " + std::to_string(line) + ": " : std::string();
@@ -222,14 +223,13 @@ void WriteNote(const Options& options, const Answer& a, long line, bool first,
         Write("\n");
     const std::string_view title = a.wording ? a.wording->text : a.heading->title;
     notes.Paragraphs(std::to_string(a.number) + " - " + std::string(title));
-    notes.Paragraphs(a.wording ? NoteText(cfop::NoteOf(*options.edition, *a.wording))
-                               : NoteText(cfop::NoteOf(*options.edition, *a.heading)));
+    notes.Paragraphs(a.wording ? a.wording->note : a.heading->note);
 }
 
 class Lookup
 {
 public:
-    explicit Lookup(const Options& options) : options_(options) {}
+    explicit Lookup(const Options& options) : options_(options), json_(options) {}
 
     void Answer(std::string_view input, long line)
     {
@@ -237,7 +237,7 @@ public:
         const bool answered = a.kind == Kind::code || (a.kind == Kind::heading && options_.notes);
         allFound_ = allFound_ && answered;
         if (options_.json)
-            AddJson(array_, options_, a);
+            json_.Add(a);
         else if (options_.notes)
             WriteNote(options_, a, line, !anyNote_, notes_);
         else
@@ -246,19 +246,33 @@ public:
         ++answers_;
     }
 
+    // A line of standard input too long to keep whole: `kept` is its first kMaxLineBytes, which
+    // --json gives as the input; the text says only how long it was, not kept's megabyte.
+    void TooLong(std::string_view kept, long line)
+    {
+        allFound_ = false;
+        if (options_.json) {
+            json_.Add({Kind::invalid, kept, 0, nullptr, nullptr});
+        } else {
+            Complain("line " + std::to_string(line) + ": too long to be a code (more than " +
+                     std::to_string(kMaxLineBytes) + " bytes)");
+        }
+        ++answers_;
+    }
+
     long Answers() const { return answers_; }
 
     int Finish()
     {
         if (options_.json)
-            array_.Close();
+            json_.Close();
         return allFound_ ? kExitOk : kExitNotFound;
     }
 
 private:
     const Options& options_;
     NoteWriter notes_;
-    JsonArray array_;
+    JsonAnswers json_;
     long answers_ = 0;
     bool allFound_ = true;
     bool anyNote_ = false;
@@ -267,7 +281,7 @@ private:
 int UsageError(std::string_view message)
 {
     Complain(message);
-    std::fputs("Try 'cfop --help' for more information.\n", stderr);
+    std::fwrite(kTryHelp.data(), 1, kTryHelp.size(), stderr);
     return kExitUsage;
 }
 
@@ -276,15 +290,21 @@ int LookUpStandardInput(const Options& options)
     if (StdinIsTerminal())
         return UsageError("no code given");
     Lookup lookup(options);
-    std::string line;
+    LineReader lines;
+    Line line;
     long number = 0;
-    while (std::getline(std::cin, line)) {
+    while (lines.Next(line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (TrimBlanks(line).empty())
+        if (line.cut) {
+            lookup.TooLong(line.text, number);
             continue;
-        lookup.Answer(line, number);
+        }
+        std::string_view text = line.text;
+        if (text.ends_with('\r'))
+            text.remove_suffix(1);
+        if (cfop::text::TrimBlanks(text).empty())
+            continue;
+        lookup.Answer(text, number);
     }
     if (lookup.Answers() == 0)
         return UsageError("no code given, and none on standard input");

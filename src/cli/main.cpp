@@ -7,7 +7,6 @@
 #include "terminal.h"
 
 #include <cstdio>
-#include <iostream>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +37,6 @@ int Run(const cfopcli::Options& options)
 
 int main(int argc, char** argv)
 {
-    std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto parsed = cfopcli::ParseOptions(arguments, cfopcli::LocalToday());
     if (const auto* exit = std::get_if<cfopcli::Exit>(&parsed)) {

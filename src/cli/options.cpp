@@ -37,8 +37,7 @@ std::string Quoted(std::string_view text)
 
 Exit UsageError(std::string_view message)
 {
-    return {kExitUsage,
-            "cfop: " + std::string(message) + "\nTry 'cfop --help' for more information.\n"};
+    return {kExitUsage, "cfop: " + std::string(message) + '\n' + std::string(kTryHelp)};
 }
 
 // A bad --edition or --date value: the one line says which values are right, no hint needed.

@@ -16,6 +16,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitNotFound = 1;
 inline constexpr int kExitUsage = 2;
 
+// The line after a usage error's message.
+inline constexpr std::string_view kTryHelp = "Try 'cfop --help' for more information.\n";
+
 // One value per way cfop runs; each has its own file and its own Run function (modes.h).
 enum class Mode
 {

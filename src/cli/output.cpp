@@ -27,6 +27,12 @@ void WriteOut()
     buffer.clear();
 }
 
+void Flush()
+{
+    WriteOut();
+    std::fflush(stdout);
+}
+
 void Write(std::string_view text)
 {
     std::string& buffer = Buffer();

@@ -12,6 +12,9 @@ void Write(std::string_view text);
 // Hands what is buffered to the C library's standard output (whose own buffering then applies).
 void WriteOut();
 
+// Writes out everything buffered, the C library's buffer too.
+void Flush();
+
 // "cfop: TEXT" on standard error, one line.
 void Complain(std::string_view text);
 

@@ -1,6 +1,8 @@
 // The system calls behind terminal.h, for POSIX systems and for Windows.
 #include "terminal.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -25,6 +27,29 @@ bool StdinIsTerminal()
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 #else
     return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
+std::size_t ReadStdin(char* buffer, std::size_t size)
+{
+#ifdef _WIN32
+    // The handle, not the C library's descriptor: a closed standard input has none, and the
+    // bytes come as they are (the end of a pipe is ERROR_BROKEN_PIPE, an error like the others).
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD read = 0;
+    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+        !ReadFile(input, buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30)), &read,
+                  nullptr))
+        return 0;
+    return read;
+#else
+    for (;;) {
+        const ssize_t read = ::read(STDIN_FILENO, buffer, size);
+        if (read >= 0)
+            return static_cast<std::size_t>(read);
+        if (errno != EINTR)
+            return 0;
+    }
 #endif
 }
 

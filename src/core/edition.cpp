@@ -2,11 +2,11 @@
 #include "core/edition.h"
 
 #include "core/edition_tables.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <stdexcept>
 #include <vector>
 
 namespace cfop {
@@ -17,20 +17,10 @@ bool InForce(const CodeWording& w, Date day)
     return (!w.validFrom || *w.validFrom <= day) && (!w.validTo || day <= *w.validTo);
 }
 
-// The position of a record taken from one of the edition's spans.
-template <typename Record>
-std::size_t PositionIn(std::span<const Record> records, const Record& record)
-{
-    if (&record < records.data() || &record >= records.data() + records.size())
-        throw std::invalid_argument("the record is not one of this edition's");
-    return static_cast<std::size_t>(&record - records.data());
-}
-
 std::optional<unsigned> Digits(std::string_view text)
 {
     unsigned value = 0;
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!text::IsDigits(text))
         return std::nullopt;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
@@ -68,29 +58,25 @@ bool Covers(const Edition& edition, Date day)
 
 const CodeWording* FindWording(const Edition& edition, int code, std::optional<Date> day)
 {
-    const auto wordings = edition.wordings;
-    const auto first = std::lower_bound(wordings.begin(), wordings.end(), code,
-                                        [](const CodeWording& w, int c) { return w.code < c; });
-    auto end = first;
-    while (end != wordings.end() && end->code == code)
-        ++end;
-    if (first == end)
+    if (code < 0 || static_cast<std::size_t>(code) >= detail::kCodeNumbers)
         return nullptr;
+    const detail::CodeSlot slot = edition.tables->codeIndex[static_cast<std::size_t>(code)];
+    if (slot.count == 0)
+        return nullptr;
+    const auto wordings = edition.wordings.subspan(slot.first, slot.count);
     if (!day)
-        return &*(end - 1);
+        return &wordings.back();
     if (!Covers(edition, *day))
         return nullptr;
     const auto it =
-        std::find_if(first, end, [&](const CodeWording& w) { return InForce(w, *day); });
-    return it == end ? nullptr : &*it;
+        std::ranges::find_if(wordings, [&](const CodeWording& w) { return InForce(w, *day); });
+    return it == wordings.end() ? nullptr : &*it;
 }
 
 const Heading* FindHeading(const Edition& edition, int number)
 {
-    const auto headings = edition.headings;
-    const auto it = std::lower_bound(headings.begin(), headings.end(), number,
-                                     [](const Heading& h, int n) { return h.number < n; });
-    return it == headings.end() || it->number != number ? nullptr : &*it;
+    const auto it = std::ranges::lower_bound(edition.headings, number, {}, &Heading::number);
+    return it == edition.headings.end() || it->number != number ? nullptr : &*it;
 }
 
 void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)>& visit,
@@ -117,8 +103,8 @@ void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)
         std::size_t shown = first + count - 1;
         if (day) {
             const auto codeWordings = edition.wordings.subspan(first, count);
-            const auto it = std::find_if(codeWordings.begin(), codeWordings.end(),
-                                         [&](const CodeWording& w) { return InForce(w, *day); });
+            const auto it = std::ranges::find_if(
+                codeWordings, [&](const CodeWording& w) { return InForce(w, *day); });
             if (!covered || it == codeWordings.end())
                 continue;
             shown = first + static_cast<std::size_t>(it - codeWordings.begin());
@@ -128,20 +114,15 @@ void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)
     }
 }
 
-std::optional<std::string_view> NoteOf(const Edition& edition, const CodeWording& wording)
+std::optional<int> ParseCode(std::string_view text)
 {
-    const std::size_t position = PositionIn(edition.wordings, wording);
-    if (!edition.hasNotes)
-        return std::nullopt;
-    return edition.tables->wordingNotes[position];
-}
-
-std::optional<std::string_view> NoteOf(const Edition& edition, const Heading& heading)
-{
-    const std::size_t position = PositionIn(edition.headings, heading);
-    if (!edition.hasNotes)
-        return std::nullopt;
-    return edition.tables->headingNotes[position];
+    text = text::TrimBlanks(text);
+    if (text.size() == 5 && text[1] == '.' && text::IsDigit(text[0]) &&
+        text::IsDigits(text.substr(2)))
+        return (text[0] - '0') * 1000 + *Digits(text.substr(2));
+    if (text.size() == 4 && text::IsDigits(text))
+        return static_cast<int>(*Digits(text));
+    return std::nullopt;
 }
 
 std::optional<Date> ParseIsoDate(std::string_view text)

@@ -26,6 +26,9 @@ struct CodeWording
     std::optional<Date> validFrom; // unset in an edition that records no dates (window)
     std::optional<Date> validTo;   // unset while the wording is in force
     std::string_view act;          // the act that gave the wording; empty where none is recorded
+    // The official explanatory note, paragraphs separated by '\n'; empty in an edition without
+    // notes (window).
+    std::string_view note = {};
 };
 
 // A heading of an edition's tree: a thousand (1000, 5000...) or a group (1100, 5150...).
@@ -36,6 +39,9 @@ struct Heading
     // How the heading is named to a user: its official title where the edition has titles, else
     // its path in the tree ("SAÍDA / 5000 / 5100").
     std::string_view place;
+    // The official explanatory note, paragraphs separated by '\n'; empty in an edition without
+    // notes (window).
+    std::string_view note = {};
 };
 
 // A node of an edition's tree, visited in tree order.
@@ -58,10 +64,10 @@ struct Edition
     std::string_view summary; // one line: what the table is
     // The first day the edition covers; unset for an undated table, which answers for any day.
     std::optional<Date> firstDay;
-    bool hasNotes;                         // whether NoteOf answers (2024) or not (window)
+    bool hasNotes; // whether its records carry notes (2024) or every note is empty (window)
     std::span<const CodeWording> wordings; // ascending by code, then by date
     std::span<const Heading> headings;     // ascending by number
-    const detail::EditionTables* tables;   // the tree and the notes, for the functions below
+    const detail::EditionTables* tables;   // the tree and the index, for the functions below
 };
 
 // Every edition, the table in force ("2024") first.
@@ -88,10 +94,10 @@ const Heading* FindHeading(const Edition& edition, int number);
 void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)>& visit,
                std::optional<Date> day = std::nullopt);
 
-// The official explanatory note of a wording or heading taken from this edition's spans, with
-// paragraphs separated by '\n'; std::nullopt when the edition carries no notes (window).
-std::optional<std::string_view> NoteOf(const Edition& edition, const CodeWording& wording);
-std::optional<std::string_view> NoteOf(const Edition& edition, const Heading& heading);
+// The number a code is written as: four digits ("5102") or the official table's dotted form
+// ("5.102"), blanks around ignored; std::nullopt for anything else (no sign, no other separator,
+// no exponent, "510", "51.02"). Whether an edition has that code is the lookups' business.
+std::optional<int> ParseCode(std::string_view text);
 
 // "2024-06-01": a calendar date written as YYYY-MM-DD, or std::nullopt (2026-02-30, 2024-6-1).
 std::optional<Date> ParseIsoDate(std::string_view text);

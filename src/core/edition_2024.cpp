@@ -98,18 +98,18 @@ constexpr auto kTables = detail::BuildTables<kSizes>(kSources);
 static_assert(detail::TreeIsWellFormed(kTables));
 
 constexpr auto kCaptions = detail::CaptionViews(kTables);
-constexpr auto kHeadings = detail::HeadingRecords(kTables, kHeadingSources);
-constexpr auto kHeadingNotes = detail::NoteTexts<std::size(kNotes), kSizes.headings>(kNotes, 0);
-constexpr auto kWordingNotes =
-    detail::NoteTexts<std::size(kNotes), kSizes.wordings>(kNotes, kSizes.headings);
+constexpr auto kHeadings = detail::HeadingRecords(kTables, kHeadingSources, kNotes);
+constexpr auto kNotedWordings = detail::WithNotes(kWordings, kNotes, kSizes.headings);
+
+constexpr auto kCodeIndex = detail::CodeIndex(kNotedWordings);
 
 constexpr detail::EditionTables kEditionTables{kTables.nodes, kTables.chars.data(), kCaptions,
-                                               kWordingNotes, kHeadingNotes};
+                                               kCodeIndex};
 
 constexpr Edition kEdition{
     "2024",         "the table in force: Ajuste SINIEF 03/24 (from 2024-06-01) and later changes",
     kFirstDay,      true,
-    kWordings,      kHeadings,
+    kNotedWordings, kHeadings,
     &kEditionTables};
 
 } // namespace

@@ -64,14 +64,22 @@ struct NodeData
     int wordingCount; // codes: how many wordings follow in date order
 };
 
+// Where a code's wordings lie in its edition's span, kept for every four-digit number so that a
+// lookup by code is one read; count 0 where the edition has no such code.
+struct CodeSlot
+{
+    std::uint16_t first;
+    std::uint16_t count;
+};
+inline constexpr std::size_t kCodeNumbers = 10000;
+
 // What the functions of edition.h read; one per edition.
 struct EditionTables
 {
     std::span<const NodeData> nodes;
     const char* chars;
-    std::span<const std::string_view> captions;     // one per wording: "5102 - Venda ..."
-    std::span<const std::string_view> wordingNotes; // one per wording, or none without notes
-    std::span<const std::string_view> headingNotes; // one per heading, or none without notes
+    std::span<const std::string_view> captions; // one per wording: "5102 - Venda ..."
+    std::span<const CodeSlot, kCodeNumbers> codeIndex;
 };
 
 inline constexpr std::string_view kEntrada = "ENTRADA";
@@ -401,18 +409,34 @@ constexpr std::array<std::string_view, S.wordings> CaptionViews(const Tables<S>&
     return views;
 }
 
-// The headings as the API hands them out: the place is the title where there is one.
+// The headings as the API hands them out: the place is the title where there is one; the notes,
+// where the edition has them, one per heading in heading order (NotesMatch).
 template <Sizes S>
 constexpr std::array<Heading, S.headings> HeadingRecords(const Tables<S>& t,
-                                                         std::span<const HeadingSource> sources)
+                                                         std::span<const HeadingSource> sources,
+                                                         std::span<const NoteSource> notes = {})
 {
     std::array<Heading, S.headings> headings{};
     for (std::size_t i = 0; i < S.headings; ++i) {
         const std::string_view path(t.chars.data() + t.paths[i].offset, t.paths[i].size);
         headings[i] = Heading{sources[i].number, sources[i].title,
-                              sources[i].title.empty() ? path : sources[i].title};
+                              sources[i].title.empty() ? path : sources[i].title,
+                              notes.empty() ? std::string_view() : notes[i].text};
     }
     return headings;
+}
+
+// The index by code of wordings ordered by code (WordingsAreOrdered).
+constexpr std::array<CodeSlot, kCodeNumbers> CodeIndex(std::span<const CodeWording> wordings)
+{
+    std::array<CodeSlot, kCodeNumbers> index{};
+    for (std::size_t i = 0; i < wordings.size(); ++i) {
+        CodeSlot& slot = index[static_cast<std::size_t>(wordings[i].code)];
+        if (slot.count == 0)
+            slot.first = static_cast<std::uint16_t>(i);
+        ++slot.count;
+    }
+    return index;
 }
 
 // --- Notes ---------------------------------------------------------------------------------------
@@ -441,14 +465,17 @@ constexpr bool NotesMatch(std::span<const NoteSource> notes, std::span<const Cod
     return true;
 }
 
-template <std::size_t N, std::size_t Count>
-constexpr std::array<std::string_view, Count> NoteTexts(const NoteSource (&notes)[N],
-                                                        std::size_t first)
+// The wordings with their notes, which follow the headings' (NotesMatch).
+template <std::size_t N>
+constexpr std::array<CodeWording, N> WithNotes(const CodeWording (&wordings)[N],
+                                               std::span<const NoteSource> notes, std::size_t first)
 {
-    std::array<std::string_view, Count> texts{};
-    for (std::size_t i = 0; i < Count; ++i)
-        texts[i] = notes[first + i].text;
-    return texts;
+    std::array<CodeWording, N> noted{};
+    for (std::size_t i = 0; i < N; ++i) {
+        noted[i] = wordings[i];
+        noted[i].note = notes[first + i].text;
+    }
+    return noted;
 }
 
 } // namespace cfop::detail

@@ -3,6 +3,7 @@
 // them by the compiler, which also checks this edition's facts below, so a bad data file fails the
 // build.
 #include "core/edition_tables.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <iterator>
@@ -50,7 +51,7 @@ constexpr bool IsAsciiUpper(char c)
 
 constexpr bool IsAllowedAscii(char c)
 {
-    return IsAsciiUpper(c) || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+    return IsAsciiUpper(c) || (c >= 'a' && c <= 'z') || text::IsDigit(c) ||
            std::string_view(" ,.-()/\"").find(c) != std::string_view::npos;
 }
 
@@ -137,8 +138,10 @@ static_assert(detail::TreeIsWellFormed(kTables));
 constexpr auto kCaptions = detail::CaptionViews(kTables);
 constexpr auto kHeadings = detail::HeadingRecords(kTables, kHeadingSources);
 
-constexpr detail::EditionTables kEditionTables{
-    kTables.nodes, kTables.chars.data(), kCaptions, {}, {}};
+constexpr auto kCodeIndex = detail::CodeIndex(kWordings);
+
+constexpr detail::EditionTables kEditionTables{kTables.nodes, kTables.chars.data(), kCaptions,
+                                               kCodeIndex};
 
 constexpr Edition kEdition{
     "window",

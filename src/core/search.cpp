@@ -4,6 +4,7 @@
 #include "core/search.h"
 
 #include "core/catalogue.h"
+#include "core/text.h"
 #include "core/utf8.h"
 
 #include <charconv>
@@ -28,10 +29,7 @@ constexpr bool IsBlankOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
 }
-constexpr bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+using text::IsDigit;
 
 std::string_view Trim(std::string_view s)
 {

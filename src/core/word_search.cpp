@@ -1,14 +1,13 @@
 // Folding and matching for the word search.
 #include "core/word_search.h"
 
+#include "core/text.h"
 #include "core/utf8.h"
 
 #include <algorithm>
 
 namespace cfop {
 namespace {
-
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
 
 constexpr bool IsCombiningAccent(char32_t c)
 {
@@ -63,11 +62,11 @@ std::vector<std::string> SearchWords(std::string_view query)
     std::vector<std::string> words;
     std::string_view rest = folded;
     for (;;) {
-        const auto start = rest.find_first_not_of(kBlanks);
+        const auto start = rest.find_first_not_of(text::kBlanks);
         if (start == std::string_view::npos)
             return words;
         rest.remove_prefix(start);
-        const auto end = std::min(rest.find_first_of(kBlanks), rest.size());
+        const auto end = std::min(rest.find_first_of(text::kBlanks), rest.size());
         words.emplace_back(rest.substr(0, end));
         rest.remove_prefix(end);
     }

@@ -1,6 +1,6 @@
 // The catalogue tree in the real window: what FillCfopTree puts into it, the state it starts
 // in, and its independence from the code search.
-#include "core/catalogue.h"
+#include "core/edition.h"
 #include "platform/application.h"
 #include "platform/keypressedit.h"
 #include "platform/treeview.h"
@@ -59,8 +59,9 @@ QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text)
 std::vector<Node> CatalogueWalk()
 {
     std::vector<Node> walked;
-    cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
-        walked.push_back({level, QString::fromUtf8(text.data(), qsizetype(text.size())), parent});
+    cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
+        walked.push_back(
+            {n.level, QString::fromUtf8(n.text.data(), qsizetype(n.text.size())), n.parent});
     });
     return walked;
 }

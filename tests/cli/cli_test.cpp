@@ -2,7 +2,7 @@
 // for argument lists, codes read from standard input, search across case and accents, JSON read
 // back strictly, and agreement with the window's search for every code of the catalogue. Edition
 // window answers exactly as cfop did before editions existed; editions_test.cpp tests edition 2024.
-#include "core/catalogue.h"
+#include "core/edition.h"
 #include "core/search.h"
 #include "json.h"
 #include "lines.h"
@@ -46,8 +46,9 @@ struct Entry
 std::vector<Entry> Entries()
 {
     std::vector<Entry> entries;
-    cfop::ForEachEntry([&](int code, std::string_view text, std::string_view) {
-        entries.push_back({code, std::string(text)});
+    cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
+        if (n.wording)
+            entries.push_back({n.number, std::string(n.wording->text)});
     });
     return entries;
 }
@@ -61,8 +62,8 @@ struct Node
 std::vector<Node> TreeNodes()
 {
     std::vector<Node> nodes;
-    cfop::ForEachTreeNode([&](int level, std::string_view text, int) {
-        nodes.push_back({level, std::string(text)});
+    cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
+        nodes.push_back({n.level, std::string(n.text)});
     });
     return nodes;
 }
@@ -241,6 +242,126 @@ TEST(CfopCommand, ReadsOneCodePerLineFromStandardInput)
         expected += digits + "\t" + e.text + "\n";
     }
     ExpectRun({"the whole catalogue", {}, expected, "", 0}, runprocess::Text(batch));
+}
+
+// cfop reads its input in blocks of tens of kilobytes. Lines of every length from 5 to 306
+// bytes, a megabyte of them, put codes, blanks, line breaks and CRLF pairs on every side of a
+// block's end; then a line longer than a block, and a last line without a line break, whose
+// number tells that no line was lost or counted twice.
+TEST(CfopCommand, LinesCutByTheReadingBlocksStayWhole)
+{
+    const std::vector<Entry> entries = Entries();
+    std::string input;
+    std::string expected;
+    long lines = 0;
+    for (std::size_t i = 0; input.size() < 1'000'000; ++i) {
+        const Entry& e = entries[i % entries.size()];
+        input += std::string(i % 2, ' ') + std::to_string(e.code) +
+                 std::string(i % 300, i % 2 ? ' ' : '\t') + (i % 3 == 0 ? "\r\n" : "\n");
+        expected += std::to_string(e.code) + "\t" + e.text + "\n";
+        ++lines;
+    }
+    input += std::string(200'000, ' ') + "1101\nx";
+    expected += k1101;
+    ExpectRun({"a megabyte of codes",
+               {},
+               expected,
+               NotACode("line " + std::to_string(lines + 2) + ": \"x\""),
+               1},
+              runprocess::Text(input));
+}
+
+// cfop keeps at most a MiB of one line of standard input.
+constexpr std::size_t kMaxLine = 1024 * 1024;
+
+std::string TooLong(long line)
+{
+    return "cfop: line " + std::to_string(line) +
+           ": too long to be a code (more than 1048576 bytes)\n";
+}
+
+// Like ExpectRun, for runs whose output may hold megabytes when wrong: a failure shows the start.
+void ExpectRunOnLongInput(const Case& c, const Input& input)
+{
+    SCOPED_TRACE(c.name);
+    const Result r = Cfop(c.args, input);
+    const auto start = [](const std::string& text) {
+        return text.size() <= 300
+                   ? text
+                   : text.substr(0, 300) + "... (" + std::to_string(text.size()) + " bytes)";
+    };
+    EXPECT_TRUE(r.out == c.out) << start(r.out);
+    EXPECT_TRUE(r.err == c.err) << start(r.err);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+}
+
+// A line past the bound is one error, even when a code or only blanks hide in it, and the lines
+// after it are still answered with their right numbers. A line at the bound is kept whole.
+TEST(CfopCommand, OverlongLineIsOneErrorAndReadingGoesOn)
+{
+    const std::string blanks(kMaxLine - 4, ' ');
+    const std::string zeros(3'000'000, '\0');
+    const std::string letters(3'000'000, 'x');
+    ExpectRunOnLongInput({"at the bound", {}, k1101 + k5102, "", 0},
+                         runprocess::Text(blanks + "1101\n5102\n"));
+    ExpectRunOnLongInput(
+        {"a byte past the bound, the code in the dropped part", {}, k5102, TooLong(1), 1},
+        runprocess::Text(blanks + " 1101\n5102"));
+    ExpectRunOnLongInput({"megabytes of blanks", {}, k5102, TooLong(1), 1},
+                         runprocess::Text(std::string(3'000'000, ' ') + "\n5102\n"));
+    ExpectRunOnLongInput({"megabytes between codes, and a last line without a line break",
+                          {},
+                          k5102 + k1101,
+                          TooLong(2) + NotACode("line 4: \"xyz\"") + TooLong(5),
+                          1},
+                         runprocess::Text("5102\n" + zeros + "\n1101\nxyz\n" + letters));
+}
+
+// As JSON the line is an input that is not a code, its "input" the kept first MiB.
+TEST(CfopCommand, OverlongLineAsJsonIsAnInvalidInput)
+{
+    const Result r =
+        Cfop({"--json"}, runprocess::Text("5102\n" + std::string(3'000'000, '7') + "\n1101"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "");
+    const Json doc = ParseJson(r.out);
+    ASSERT_EQ(doc.size(), 3u);
+    EXPECT_EQ(doc[0].at("code").get<double>(), 5102);
+    const Json& cut = doc[1];
+    EXPECT_EQ(Keys(cut), (std::vector<std::string>{"input", "code", "kind", "text"}));
+    const std::string input = cut.at("input").get<std::string>();
+    EXPECT_EQ(input.size(), kMaxLine);
+    EXPECT_EQ(input.find_first_not_of('7'), std::string::npos);
+    EXPECT_TRUE(cut.at("code").is_null());
+    EXPECT_EQ(cut.at("kind").get<std::string>(), "invalid");
+    EXPECT_TRUE(cut.at("text").is_null());
+    EXPECT_EQ(doc[2].at("code").get<double>(), 1101);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CFOP_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CFOP_TEST_ASAN 1
+#endif
+#endif
+
+// cfop answering one code fits in 8 MiB of address space; with 16 it must read a line of 32 MB,
+// which it once held whole, to its end and answer the code after it.
+TEST(CfopCommand, OverlongLineKeepsMemorySmall)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "no ulimit on Windows";
+#elif defined(CFOP_TEST_ASAN)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+    const Result r = runprocess::Run(
+        "/bin/sh", {"-c", "ulimit -v 16384 && exec \"$0\" \"$@\"", kCfop, "--edition", "window"},
+        runprocess::Text(std::string(32'000'000, '\0') + "\n5102\n"));
+    EXPECT_EQ(r.out, k5102);
+    EXPECT_EQ(r.err, TooLong(1));
+    EXPECT_EQ(r.exitCode, 1);
+#endif
 }
 
 TEST(CfopCommand, NoCodeAndNothingToReadIsAUsageError)
@@ -451,15 +572,15 @@ TEST(CfopCommand, EveryCodeGivesTheWindowsText)
 {
     std::vector<std::string> args;
     std::string expected;
-    cfop::ForEachEntry([&](int code, std::string_view, std::string_view) {
-        const std::string digits = std::to_string(code);
+    for (const Entry& e : Entries()) {
+        const std::string digits = std::to_string(e.code);
         const cfop::TSearchOutcome window = cfop::SearchCode(digits, U',', U'.');
         ASSERT_EQ(window.kind, cfop::soShowText) << digits;
         args.push_back(digits);
         args.push_back(digits.substr(0, 1) + "." + digits.substr(1));
         expected += digits + "\t" + window.text + "\n";
         expected += digits + "\t" + window.text + "\n";
-    });
+    }
     ASSERT_EQ(args.size(), 2u * 546u);
     const Result r = Cfop(args);
     EXPECT_EQ(r.out, expected);

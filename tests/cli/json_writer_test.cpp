@@ -107,16 +107,22 @@ TEST(JsonWriter, IllFormedSequences)
 
 TEST(JsonWriter, ObjectMembersInTheOrderAdded)
 {
-    std::string line;
-    cfopcli::JsonObject object(line);
-    object.String("input", " 5.102\t")
-        .String("edition", "2024")
+    std::string written;
+    cfopcli::JsonObject(written)
         .Number("code", 5102)
         .Null("text")
         .Day("valid_from", cfop::Date(std::chrono::year(2024) / 6 / 1))
-        .Day("valid_to", std::nullopt);
-    EXPECT_EQ(line, "{\"input\": \" 5.102\\t\", \"edition\": \"2024\", \"code\": 5102, "
-                    "\"text\": null, \"valid_from\": \"2024-06-01\", \"valid_to\": null");
+        .Day("valid_to", std::nullopt)
+        .Day("day", cfop::Date(std::chrono::year(1) / 12 / 9));
+    std::string line;
+    cfopcli::JsonObject(line)
+        .String("input", " 5.102\t")
+        .String("edition", "2024")
+        .Members(written)
+        .Number("last", -1);
+    EXPECT_EQ(line, "\"input\": \" 5.102\\t\", \"edition\": \"2024\", \"code\": 5102, "
+                    "\"text\": null, \"valid_from\": \"2024-06-01\", \"valid_to\": null, "
+                    "\"day\": \"0001-12-09\", \"last\": -1");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Tests of the CFOP catalogue: the embedded table against the data file, the caption rule, the
 // tree walk and the catalogue's invariants.
 #include "core/catalogue.h"
+#include "core/edition.h"
 #include "core/utf8.h"
 
 #include "cfop_data.h"
@@ -30,8 +31,8 @@ struct VisitedNode
 std::vector<VisitedNode> Walk()
 {
     std::vector<VisitedNode> nodes;
-    cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
-        nodes.push_back({level, std::string(text), parent});
+    cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
+        nodes.push_back({n.level, std::string(n.text), n.parent});
     });
     return nodes;
 }
@@ -46,8 +47,9 @@ struct VisitedEntry
 std::vector<VisitedEntry> Entries()
 {
     std::vector<VisitedEntry> entries;
-    cfop::ForEachEntry([&](int code, std::string_view lookupText, std::string_view caption) {
-        entries.push_back({code, std::string(lookupText), std::string(caption)});
+    cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
+        if (n.wording)
+            entries.push_back({n.number, std::string(n.wording->text), std::string(n.text)});
     });
     return entries;
 }

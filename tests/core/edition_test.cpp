@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -48,7 +51,7 @@ TEST(Edition2024, EveryWordingOfTheDataFileWithItsTextDatesActAndNote)
         EXPECT_EQ(Iso(w.validFrom), line.validFrom);
         EXPECT_EQ(Iso(w.validTo), line.validTo);
         EXPECT_EQ(w.act, line.act);
-        EXPECT_EQ(cfop::NoteOf(k2024, w), codeNotes.at({line.code, line.validFrom}));
+        EXPECT_EQ(w.note, codeNotes.at({line.code, line.validFrom}));
 
         // Found on its first day and its last (or far ahead when still in force).
         const Date first = *cfop::ParseIsoDate(line.validFrom);
@@ -82,6 +85,40 @@ TEST(Edition2024, LookupOnADate)
     EXPECT_EQ(cfop::FindWording(kWindow, 3217, Day(2030, 1, 1)), cfop::FindWording(kWindow, 3217));
 }
 
+// The lookup answers from an index by code: it must agree with a plain walk over the wordings for
+// every number, codes or not, and outside the four digits, in both editions.
+TEST(Editions, LookupByCodeAgreesWithTheWordingsForEveryNumber)
+{
+    const Date days[] = {Day(2024, 6, 1), Day(2026, 1, 31), Day(2026, 2, 1)};
+    for (const cfop::Edition* edition : cfop::Editions()) {
+        SCOPED_TRACE(edition->name);
+        const auto expected = [&](int number, std::optional<Date> day) {
+            const cfop::CodeWording* found = nullptr;
+            for (const cfop::CodeWording& w : edition->wordings) {
+                const bool inForce = !day || ((!w.validFrom || *w.validFrom <= *day) &&
+                                              (!w.validTo || *day <= *w.validTo));
+                if (w.code == number && inForce && (day ? !found : true))
+                    found = &w;
+            }
+            return found;
+        };
+        std::vector<int> numbers = {std::numeric_limits<int>::min(), -10000, -1, 10000, 10001,
+                                    std::numeric_limits<int>::max()};
+        for (int n = 0; n <= 9999; ++n)
+            numbers.push_back(n);
+        int found = 0;
+        for (int number : numbers) {
+            ASSERT_EQ(cfop::FindWording(*edition, number), expected(number, std::nullopt))
+                << number;
+            for (const Date& day : days)
+                ASSERT_EQ(cfop::FindWording(*edition, number, day), expected(number, day))
+                    << number << " on " << cfop::FormatIsoDate(day);
+            found += cfop::FindWording(*edition, number) != nullptr;
+        }
+        EXPECT_EQ(found, edition == &k2024 ? 619 : 546);
+    }
+}
+
 TEST(Edition2024, EveryHeadingWithItsTitlePlaceAndNote)
 {
     const auto data = Read2024Headings();
@@ -94,7 +131,7 @@ TEST(Edition2024, EveryHeadingWithItsTitlePlaceAndNote)
         EXPECT_EQ(h, &k2024.headings[i]);
         EXPECT_EQ(h->title, data[i].title);
         EXPECT_EQ(h->place, data[i].title);
-        EXPECT_EQ(cfop::NoteOf(k2024, *h), groupNotes.at(data[i].number));
+        EXPECT_EQ(h->note, groupNotes.at(data[i].number));
     }
     EXPECT_EQ(cfop::FindHeading(k2024, 5100)->title, "VENDAS DE PRODUÇÃO PRÓPRIA OU DE TERCEIROS");
     EXPECT_EQ(cfop::FindHeading(k2024, 5102), nullptr);
@@ -110,10 +147,10 @@ TEST(EditionWindow, HeadingsArePlacedByPathAndThereAreNoNotes)
     EXPECT_EQ(cfop::FindHeading(kWindow, 1000)->place, "ENTRADA / 1000");
     EXPECT_EQ(cfop::FindHeading(kWindow, 5150), nullptr);
     EXPECT_FALSE(kWindow.hasNotes);
-    EXPECT_EQ(cfop::NoteOf(kWindow, *h5100), std::nullopt);
-    EXPECT_EQ(cfop::NoteOf(kWindow, *cfop::FindWording(kWindow, 5102)), std::nullopt);
-    // A record of another edition is refused rather than read at a wrong position.
-    EXPECT_THROW(cfop::NoteOf(k2024, *cfop::FindWording(kWindow, 5102)), std::invalid_argument);
+    for (const cfop::Heading& h : kWindow.headings)
+        EXPECT_EQ(h.note, "") << h.number;
+    for (const cfop::CodeWording& w : kWindow.wordings)
+        EXPECT_EQ(w.note, "") << w.code;
 }
 
 TEST(Editions, NamesAndCoverage)
@@ -128,6 +165,71 @@ TEST(Editions, NamesAndCoverage)
     EXPECT_TRUE(cfop::Covers(k2024, Day(2024, 6, 1)));
     EXPECT_TRUE(cfop::Covers(kWindow, Day(1970, 1, 1)));
     EXPECT_FALSE(cfop::Covers(kWindow, Day(2026, 2, 30)));
+}
+
+TEST(Editions, CodesAreFourDigitsOrTheDottedForm)
+{
+    const struct
+    {
+        std::string_view text;
+        std::optional<int> number;
+    } cases[] = {
+        {"5102", 5102},
+        {"5.102", 5102},
+        {"0000", 0},
+        {"0.001", 1},
+        {"9999", 9999},
+        {" \t5102\r\n", 5102},
+        {"\v\f5.102 ", 5102},
+        // The grammar, not the table: headings and unknown numbers are codes' numbers too.
+        {"5100", 5100},
+        {"1.700", 1700},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"510", std::nullopt},
+        {"51020", std::nullopt},
+        {"5.10", std::nullopt},
+        {"5.1020", std::nullopt},
+        {"51.02", std::nullopt},
+        {"510.2", std::nullopt},
+        {".5102", std::nullopt},
+        {"5102.", std::nullopt},
+        {"5.1.02", std::nullopt},
+        {"5,102", std::nullopt},
+        {"5 102", std::nullopt},
+        {"5.\x31"
+         "02",
+         5102},
+        {"+5102", std::nullopt},
+        {"-5102", std::nullopt},
+        {"+512", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x12", std::nullopt},
+        {"a.102", std::nullopt},
+        {"5.a02", std::nullopt},
+        {"5.10a", std::nullopt},
+        {"510a", std::nullopt},
+        {std::string_view("5\0"
+                          "02",
+                          4),
+         std::nullopt},
+        {std::string_view("5102\0", 5), std::nullopt},
+        {"\xC2\xA0"
+         "5102",
+         std::nullopt}, // no-break space is not a blank
+        {"\xEF\xBC\x95\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x92", std::nullopt}, // full-width
+        {"\xD9\xA5\xD9\xA1\xD9\xA0\xD9\xA2", std::nullopt},                 // Arabic-Indic
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cfop::ParseCode(c.text), c.number) << '"' << c.text << '"';
+
+    // Every number in both forms.
+    for (int n = 0; n <= 9999; ++n) {
+        const std::string digits =
+            std::string(4 - std::to_string(n).size(), '0') + std::to_string(n);
+        ASSERT_EQ(cfop::ParseCode(digits), n) << digits;
+        ASSERT_EQ(cfop::ParseCode(digits.substr(0, 1) + '.' + digits.substr(1)), n) << digits;
+    }
 }
 
 TEST(Editions, IsoDates)
@@ -242,6 +344,9 @@ TEST(EditionWindow, EqualsTheWindowsCatalogueNodeForNode)
     };
     std::vector<Node> legacy, edition;
     std::vector<int> headingNumbers;
+    // The window's older walks stay tested while they exist.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     cfop::ForEachTreeNode([&](int level, std::string_view text, int parent) {
         legacy.push_back({level, std::string(text), parent});
     });
@@ -268,6 +373,7 @@ TEST(EditionWindow, EqualsTheWindowsCatalogueNodeForNode)
         EXPECT_EQ(kWindow.wordings[i].text, text);
         ++i;
     });
+#pragma GCC diagnostic pop
     EXPECT_EQ(i, 546u);
 
     for (int n = -1; n <= 10000; ++n) {

@@ -2,6 +2,7 @@
 #include "describe.h"
 
 #include "core/catalogue.h"
+#include "core/edition.h"
 #include "core/search.h"
 #include "nfe/reader.h"
 #include "nfe/rules.h"
@@ -30,8 +31,10 @@ std::string CatalogueSummary()
 {
     int entries = 0;
     int nodes = 0;
-    cfop::ForEachEntry([&](int, std::string_view, std::string_view) { ++entries; });
-    cfop::ForEachTreeNode([&](int, std::string_view, int) { ++nodes; });
+    cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& node) {
+        ++nodes;
+        entries += node.wording != nullptr;
+    });
     return std::to_string(entries) + " entries, " + std::to_string(nodes) +
            " tree nodes, 1101: " + std::string(cfop::FindLookupText(1101));
 }
