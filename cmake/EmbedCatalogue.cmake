@@ -8,6 +8,10 @@
 #   wordings  CODE TEXT VALID_FROM VALID_TO ACT   {1101, R"cfop(text)cfop", Day(2024, 6, 1), std::nullopt, R"cfop(act)cfop"},
 #   headings  CODE TITLE                          {1100, R"cfop(title)cfop"},
 #   notes     KIND CODE VALID_FROM NOTE           {NoteKind::group, 1100, Day(2024, 6, 1), R"cfop(...)cfop"},
+#   nfe-table CODE and nine indicators, VALID_FROM VALID_TO
+#             {1101, 1, 0, 0, 0, 0, 0, 0, 0, 0, Day(2006, 1, 1), std::nullopt},
+#   nfe-rules RULE CSTAT APPLICATION ITEM MESSAGE SOURCE
+#             {"I08-10", 518, Application::optional, false, R"cfop(message)cfop", R"cfop(source)cfop"},
 # In a note, the two characters \n are a paragraph break; it becomes a real one. Any line that
 # does not fit its shape stops the build here, with its line number, rather than turning into a
 # puzzling compiler error later; the catalogue's own rules (order, counts, characters) are checked
@@ -39,6 +43,14 @@ elseif(FORMAT STREQUAL "headings")
 elseif(FORMAT STREQUAL "notes")
     set(shape "^(group|code)\t${code}\t${date}\t${text}$")
     set(what "group or code, a code, a first day and a note, tab-separated")
+elseif(FORMAT STREQUAL "nfe-table")
+    # CMake keeps nine groups at most: the ten indicators are matched as one.
+    set(flag "[01]\t")
+    set(shape "^${code}\t(${flag}${flag}${flag}${flag}${flag}${flag}${flag}[012]\t[01])\t${date}\t([0-9-]*)$")
+    set(what "a code, eight indicators 0 or 1, indComb 0 to 2, indExcIBSCBS, a first and an optional last day")
+elseif(FORMAT STREQUAL "nfe-rules")
+    set(shape "^([A-Z][A-Z0-9]*-[0-9]+)\t([1-9][0-9][0-9])\t(mandatory|optional)\t(yes|no)\t${text}\t${text}$")
+    set(what "a rule id, a cStat, mandatory or optional, yes or no, a message and a source")
 else()
     message(FATAL_ERROR "EmbedCatalogue: unknown FORMAT '${FORMAT}'")
 endif()
@@ -128,6 +140,27 @@ foreach(line IN LISTS lines)
             day(to "${last}")
         endif()
         string(APPEND entries "    {${code}, ${text}, ${from}, ${to}, ${act}},\n")
+    elseif(FORMAT STREQUAL "nfe-table")
+        string(REPLACE "\t" ", " flags "${CMAKE_MATCH_2}")
+        set(fields "${CMAKE_MATCH_1}, ${flags}")
+        set(last "${CMAKE_MATCH_4}")
+        day(from "${CMAKE_MATCH_3}")
+        set(to "std::nullopt")
+        if(NOT last STREQUAL "")
+            day(to "${last}")
+        endif()
+        string(APPEND entries "    {${fields}, ${from}, ${to}},\n")
+    elseif(FORMAT STREQUAL "nfe-rules")
+        set(rule "${CMAKE_MATCH_1}")
+        set(cstat "${CMAKE_MATCH_2}")
+        set(application "${CMAKE_MATCH_3}")
+        set(item false)
+        if(CMAKE_MATCH_4 STREQUAL "yes")
+            set(item true)
+        endif()
+        literal(source "${CMAKE_MATCH_6}")
+        literal(message "${CMAKE_MATCH_5}")
+        string(APPEND entries "    {\"${rule}\", ${cstat}, Application::${application}, ${item}, ${message}, ${source}},\n")
     else()
         set(kind "${CMAKE_MATCH_1}")
         set(code "${CMAKE_MATCH_2}")

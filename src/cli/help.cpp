@@ -15,6 +15,7 @@ constexpr std::string_view kHelp = R"(Usage: cfop [OPTION]... CODE...
        cfop [OPTION]... --search WORD...
        cfop [OPTION]... --search-notes WORD...
        cfop [OPTION]... --tree
+       cfop [--json] --check FILE...
        cfop --help | --version
 
 Looks up Brazilian CFOP codes in the official table and prints each code with
@@ -49,6 +50,15 @@ Options:
                     the code's note (edition 2024)
   --tree            print the whole table as a tree, one node per line,
                     indented by two blanks per level
+  --check FILE...   check the CFOP of every item of the NF-e notes in FILE
+                    (nfeProc, NFe or enviNFe; - is standard input, a folder
+                    means every .xml file under it, in name order) against the
+                    authorisation rules that test the CFOP; one line per
+                    rejection: FILE: item N: CFOP C: CSTAT MESSAGE (mandatory
+                    or optional), and a summary on standard error. Each note
+                    is checked on its own day of issue: --edition, --date and
+                    --note do not combine with it. An NFC-e (model 65) is
+                    reported as not checked
   --json            print the results as one JSON array of objects (below)
   -h, --help        print this help and exit
   --version         print the version and the editions, and exit
@@ -58,7 +68,13 @@ JSON objects (edition 2024; edition window has no "edition", "valid_from",
 "valid_to", "act" or "note"):
   codes     {"input": "5.102", "edition": "2024", "code": 5102, "kind": "code",
              "text": DESCRIPTION, "valid_from": "2024-06-01", "valid_to": null,
-             "act": "Ajuste SINIEF 03/24"}
+             "act": "Ajuste SINIEF 03/24", "nfe": {"allowed": true,
+             "devolucao": false, "retorno": false, "remessa": false,
+             "anulacao": false, "fuel": 0, "valid_from": "2006-01-01",
+             "valid_to": null}}
+            "nfe" is the code's line of the NF-e table of CFOPs: whether an
+            NF-e may carry it, whether it is a devolução, retorno, remessa or
+            anulação code, fuel (0 no, 1 or 2 yes) and its days there.
             "kind" is "code", "heading" or "invalid". For a heading, "code" is
             its number and "text" its title (edition window: its place,
             "SAÍDA / 5000 / 5100"); for an invalid input, "code" and "text" are
@@ -73,12 +89,22 @@ JSON objects (edition 2024; edition window has no "edition", "valid_from",
   --tree    {"edition": "2024", "level": 0 to 3, "code": NUMBER, "text": NODE}
             "code" is the heading's number or the code; null for the headings
             ENTRADA and SAÍDA.
+  --check   {"file": FILE, "key": ACCESS KEY, "item": 2, "cfop": 1102,
+             "rule": "I08-10", "cstat": 518, "application": "optional",
+             "message": OFFICIAL MESSAGE}
+            one per rejection; "item" and "cfop" are null for a rule about
+            the whole note; "message" ends with " [nItem:2]" where the
+            official one does. A file that could not be checked gives
+            {"file": FILE, "error": WHAT IS WRONG} (and a line on standard
+            error).
 
 Exit status:
-  0  every code was found, the search matched, or the tree was printed
-  1  an input was a heading (without --note) or not a code, or the search
-     matched nothing
-  2  usage error, or the output could not be written
+  0  every code was found, the search matched, the tree was printed, or
+     every note passed every rule
+  1  an input was a heading (without --note) or not a code, the search
+     matched nothing, or a rule rejected a note
+  2  usage error, the output could not be written, or a file to check could
+     not be read or is not an NF-e (the other files are still checked)
 
 Output is UTF-8; invalid UTF-8 in the input is shown as U+FFFD.
 )";

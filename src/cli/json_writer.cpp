@@ -118,6 +118,25 @@ JsonObject& JsonObject::Null(std::string_view name)
     return *this;
 }
 
+JsonObject& JsonObject::Bool(std::string_view name, bool value)
+{
+    Name(name);
+    line_ += value ? "true" : "false";
+    return *this;
+}
+
+JsonObject JsonObject::Object(std::string_view name)
+{
+    Name(name);
+    line_ += '{';
+    return JsonObject(line_);
+}
+
+void JsonObject::End()
+{
+    line_ += '}';
+}
+
 JsonObject& JsonObject::Day(std::string_view name, const std::optional<cfop::Date>& day)
 {
     if (!day)

@@ -25,6 +25,10 @@ public:
     JsonObject& String(std::string_view name, std::string_view value);
     JsonObject& Number(std::string_view name, int value);
     JsonObject& Null(std::string_view name);
+    JsonObject& Bool(std::string_view name, bool value);
+    // An object as the member's value: add its members, then End() it.
+    JsonObject Object(std::string_view name);
+    void End();
     // A day as "YYYY-MM-DD", or null.
     JsonObject& Day(std::string_view name, const std::optional<cfop::Date>& day);
     // Members another JsonObject wrote, copied as they are.

@@ -5,6 +5,7 @@
 #include "json_writer.h"
 #include "line_reader.h"
 #include "modes.h"
+#include "nfe/table.h"
 #include "output.h"
 #include "terminal.h"
 #include "wrap.h"
@@ -87,6 +88,26 @@ std::string_view KindName(Kind kind)
     return "invalid";
 }
 
+// What the NF-e table says of the code (the table in force has the same codes), or null.
+void AddNfeFacts(JsonObject& object, int code)
+{
+    const cfop::nfe::TableEntry* entry = cfop::nfe::FindTableEntry(code);
+    if (!entry) {
+        object.Null("nfe");
+        return;
+    }
+    JsonObject nfe = object.Object("nfe");
+    nfe.Bool("allowed", entry->allowed)
+        .Bool("devolucao", entry->devolution)
+        .Bool("retorno", entry->retorno)
+        .Bool("remessa", entry->remessa)
+        .Bool("anulacao", entry->annulment)
+        .Number("fuel", entry->fuel)
+        .Day("valid_from", entry->validFrom)
+        .Day("valid_to", entry->validTo);
+    nfe.End();
+}
+
 // An answer's members after "input".
 void AnswerMembers(JsonObject& object, const Options& options, const Answer& a)
 {
@@ -119,6 +140,8 @@ void AnswerMembers(JsonObject& object, const Options& options, const Answer& a)
         object.Null("text");
         break;
     }
+    if (a.kind == Kind::code && dated)
+        AddNfeFacts(object, a.number);
 }
 
 class JsonAnswers

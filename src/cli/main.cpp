@@ -1,7 +1,7 @@
 // cfop: the CFOP table on the command line, for scripts and batch checks. It looks up codes on a
 // date, searches the titles and the official notes, and prints the tree, from the table in force
 // (edition 2024) or from the window's table (edition window, whose output is that of earlier
-// versions, byte for byte).
+// versions, byte for byte); it checks the CFOPs of NF-e notes against the authorisation rules.
 #include "modes.h"
 #include "output.h"
 #include "terminal.h"
@@ -23,6 +23,8 @@ int Run(const cfopcli::Options& options)
         return cfopcli::RunSearch(options);
     case Mode::tree:
         return cfopcli::RunTree(options);
+    case Mode::check:
+        return cfopcli::RunCheck(options);
     case Mode::help:
         return cfopcli::RunHelp(options);
     case Mode::version:

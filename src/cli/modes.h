@@ -9,6 +9,7 @@ namespace cfopcli {
 int RunLookup(const Options& options);  // lookup.cpp
 int RunSearch(const Options& options);  // listings.cpp: --search and --search-notes
 int RunTree(const Options& options);    // listings.cpp
+int RunCheck(const Options& options);   // check.cpp
 int RunHelp(const Options& options);    // help.cpp
 int RunVersion(const Options& options); // help.cpp
 

@@ -25,6 +25,7 @@ constexpr std::array kModeOptions = {
     ModeName{"--search", Mode::search},
     ModeName{"--search-notes", Mode::searchNotes},
     ModeName{"--tree", Mode::tree},
+    ModeName{"--check", Mode::check},
 };
 
 std::string Quoted(std::string_view text)
@@ -136,6 +137,26 @@ std::variant<Options, Exit> ParseOptions(std::span<const std::string_view> argum
     }
 
     options.edition = &cfop::Edition2024();
+    // Each note is checked on its own day of issue against the NF-e table, so nothing that
+    // chooses a table or a day has a meaning with --check.
+    if (std::find(modes.begin(), modes.end(), Mode::check) != modes.end()) {
+        if (modes.size() > 1)
+            return UsageError(std::string(ModeOption(modes[0])) + " and " +
+                              std::string(ModeOption(modes[1])) + " cannot be combined");
+        const std::string_view other = editionName     ? "--edition"
+                                       : dateText      ? "--date"
+                                       : options.notes ? "--note"
+                                                       : "";
+        if (!other.empty())
+            return UsageError("--check and " + std::string(other) +
+                              " cannot be combined: each note is checked on its own day of issue "
+                              "against the NF-e table");
+        if (options.operands.empty())
+            return UsageError("--check needs a file, a folder, or - for standard input");
+        options.mode = Mode::check;
+        options.day = today;
+        return options;
+    }
     options.editionGiven = editionName.has_value();
     if (editionName) {
         options.edition = cfop::FindEdition(*editionName);

@@ -26,6 +26,7 @@ enum class Mode
     search,      // --search (listings.cpp)
     searchNotes, // --search-notes (listings.cpp)
     tree,        // --tree (listings.cpp)
+    check,       // --check: NF-e files (check.cpp)
     help,        // --help, -h (help.cpp)
     version,     // --version (help.cpp)
 };
@@ -42,7 +43,7 @@ struct Options
     bool notes = false;                     // --note
     bool editionGiven = false;              // --edition was given, not defaulted
     bool dateGiven = false;                 // --date was given, not today
-    std::vector<std::string_view> operands; // codes or words, views into the arguments
+    std::vector<std::string_view> operands; // codes, words or files, views into the arguments
 };
 
 // A run that ends before any mode starts: its exit status and what goes to standard error.

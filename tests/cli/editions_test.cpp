@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,11 +46,39 @@ std::vector<Wording2024> InForce(const std::string& day)
     return wordings;
 }
 
+// The NF-e table's lines by code, read here: CODE, indNFe, indComunica, indTransp, indDevol,
+// indRetor, indAnula, indRemes, indComb, indExcIBSCBS, VALID_FROM, VALID_TO.
+std::map<int, std::vector<std::string>> NfeTable()
+{
+    std::map<int, std::vector<std::string>> table;
+    for (auto& fields : ReadTsv("nfe-cfop-table.tsv", 12))
+        table[std::stoi(fields[0])] = fields;
+    return table;
+}
+
+void ExpectNfeFacts(const Json& nfe, const std::vector<std::string>& f)
+{
+    EXPECT_EQ(Keys(nfe), (std::vector<std::string>{"allowed", "devolucao", "retorno", "remessa",
+                                                   "anulacao", "fuel", "valid_from", "valid_to"}));
+    EXPECT_EQ(nfe.at("allowed"), f[1] == "1");
+    EXPECT_EQ(nfe.at("devolucao"), f[4] == "1");
+    EXPECT_EQ(nfe.at("retorno"), f[5] == "1");
+    EXPECT_EQ(nfe.at("anulacao"), f[6] == "1");
+    EXPECT_EQ(nfe.at("remessa"), f[7] == "1");
+    EXPECT_EQ(nfe.at("fuel"), std::stoi(f[8]));
+    EXPECT_EQ(nfe.at("valid_from"), f[10]);
+    if (f[11].empty())
+        EXPECT_TRUE(nfe.at("valid_to").is_null());
+    else
+        EXPECT_EQ(nfe.at("valid_to"), f[11]);
+}
+
 // Every wording of the data file, through the text output and through JSON with its dates, act
 // and note, on each day on which some wording starts or ends.
 TEST(CfopEditions, EveryCodeOfTheDataFilesWithItsTextDatesAndNote)
 {
     const auto notes = CodeNotes2024();
+    const auto nfeTable = NfeTable();
     std::set<std::string> days;
     for (const auto& w : Read2024Wordings()) {
         days.insert(w.validFrom);
@@ -82,8 +111,9 @@ TEST(CfopEditions, EveryCodeOfTheDataFilesWithItsTextDatesAndNote)
             const auto& w = wordings[i];
             const Json& o = doc[i];
             SCOPED_TRACE(w.code);
-            EXPECT_EQ(Keys(o), (std::vector<std::string>{"input", "edition", "code", "kind", "text",
-                                                         "valid_from", "valid_to", "act", "note"}));
+            EXPECT_EQ(Keys(o),
+                      (std::vector<std::string>{"input", "edition", "code", "kind", "text",
+                                                "valid_from", "valid_to", "act", "note", "nfe"}));
             EXPECT_EQ(o.at("edition"), "2024");
             EXPECT_EQ(o.at("code"), w.code);
             EXPECT_EQ(o.at("kind"), "code");
@@ -95,6 +125,7 @@ TEST(CfopEditions, EveryCodeOfTheDataFilesWithItsTextDatesAndNote)
                 EXPECT_EQ(o.at("valid_to"), w.validTo);
             EXPECT_EQ(o.at("act"), w.act);
             EXPECT_EQ(o.at("note"), notes.at({w.code, w.validFrom}));
+            ExpectNfeFacts(o.at("nfe"), nfeTable.at(w.code));
         }
     }
 }
@@ -328,7 +359,8 @@ TEST(CfopEditions, SearchOfTheNotes)
     ASSERT_EQ(doc.size(), 3u);
     EXPECT_EQ(Keys(doc[1]), (std::vector<std::string>{"edition", "code", "text", "valid_from",
                                                       "valid_to", "act", "note"}));
-    EXPECT_EQ(doc[1].at("code"), 6106); // "depósito fechado" in its title, "desembaraço" in its note
+    EXPECT_EQ(doc[1].at("code"),
+              6106); // "depósito fechado" in its title, "desembaraço" in its note
     EXPECT_EQ(doc[1].at("text").get<std::string>().find("desembaraço"), std::string::npos);
     EXPECT_NE(doc[1].at("note").get<std::string>().find("desembaraço"), std::string::npos);
 }

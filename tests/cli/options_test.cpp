@@ -88,6 +88,14 @@ TEST(CfopOptions, WhatAnArgumentListAsksFor)
          false,
          false,
          {"-x", "ajuste"}},
+        // Files to check; "-" is standard input.
+        {{"--check", "a.xml", "-", "--json"},
+         Mode::check,
+         "2024",
+         kToday,
+         true,
+         false,
+         {"a.xml", "-"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Trace(c.args));
@@ -144,6 +152,9 @@ TEST(CfopOptions, WrongRequestsExitWithTheirMessage)
     const std::string noNotes = " needs notes, and edition window has none; the official notes "
                                 "are in edition 2024\n" +
                                 kTryHelp;
+    const std::string noChoice = " cannot be combined: each note is checked on its own day of "
+                                 "issue against the NF-e table\n" +
+                                 kTryHelp;
     const struct
     {
         std::vector<std::string_view> args;
@@ -184,6 +195,14 @@ TEST(CfopOptions, WrongRequestsExitWithTheirMessage)
         // Words are what remains after the blanks.
         {{"--search", "", " \t\n"}, "--search needs at least one word\n" + kTryHelp},
         {{"--search-notes"}, "--search-notes needs at least one word\n" + kTryHelp},
+        // A note carries its own day and the check its own table: nothing chooses them.
+        {{"--check", "a.xml", "--tree"}, "--check and --tree cannot be combined\n" + kTryHelp},
+        {{"x", "--search", "--check"}, "--search and --check cannot be combined\n" + kTryHelp},
+        {{"--check", "a.xml", "--edition", "2024"}, "--check and --edition" + noChoice},
+        {{"--date=2026-09-10", "--check", "a.xml"}, "--check and --date" + noChoice},
+        {{"--check", "--note", "a.xml"}, "--check and --note" + noChoice},
+        {{"--check", "--json"},
+         "--check needs a file, a folder, or - for standard input\n" + kTryHelp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Trace(c.args));

@@ -21,9 +21,9 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG
 file(GLOB_RECURSE config_files ${prefix}/*/LumetraCfopConfig.cmake)
 list(LENGTH config_files count)
 expect_equal("${count}" "1" "installed LumetraCfopConfig.cmake files")
-foreach(header catalogue.h search.h)
-    if(NOT EXISTS ${prefix}/include/lumetra-cfop/core/${header})
-        message(FATAL_ERROR "header not installed: include/lumetra-cfop/core/${header}")
+foreach(header core/catalogue.h core/search.h nfe/reader.h nfe/rules.h)
+    if(NOT EXISTS ${prefix}/include/lumetra-cfop/${header})
+        message(FATAL_ERROR "header not installed: include/lumetra-cfop/${header}")
     endif()
 endforeach()
 
@@ -52,6 +52,7 @@ expect_equal("${out}" "Venda de mercadoria adquirida ou recebida de terceiros
 CFOP Invalida!
 error: \"x\" is an invalid float
 546 entries, 594 tree nodes, 1101: Compra para industrialização
+5202 devolucao: 1, 22 rules, 518
 " "consumer output")
 
 message(STATUS "installed, found, built and ran the consumer")

@@ -4,6 +4,9 @@
 #include "core/catalogue.h"
 #include "core/edition.h"
 #include "core/search.h"
+#include "nfe/reader.h"
+#include "nfe/rules.h"
+#include "nfe/table.h"
 
 std::string Describe(const std::string& code)
 {
@@ -34,4 +37,17 @@ std::string CatalogueSummary()
     });
     return std::to_string(entries) + " entries, " + std::to_string(nodes) +
            " tree nodes, 1101: " + std::string(cfop::FindLookupText(1101));
+}
+
+std::string CheckSummary()
+{
+    const cfop::nfe::TableEntry* entry = cfop::nfe::FindTableEntry(5202);
+    const cfop::nfe::ReadResult read = cfop::nfe::ReadNotes(
+        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\"><ide>"
+        "<tpNF>1</tpNF></ide><det nItem=\"1\"><prod><CFOP>1102</CFOP></prod></det></infNFe></NFe>");
+    std::string summary = "5202 devolucao: " + std::to_string(entry && entry->devolution) + ", " +
+                          std::to_string(cfop::nfe::Rules().size()) + " rules";
+    for (const cfop::nfe::Rejection& r : cfop::nfe::Check(read.notes.at(0)))
+        summary += ", " + std::to_string(r.rule->cstat);
+    return summary;
 }

@@ -5,3 +5,4 @@
 
 std::string Describe(const std::string& code);
 std::string CatalogueSummary();
+std::string CheckSummary();

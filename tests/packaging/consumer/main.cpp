@@ -8,5 +8,6 @@ int main()
     std::cout << Describe("5102") << '\n'
               << Describe("5100") << '\n'
               << Describe("x") << '\n'
-              << CatalogueSummary() << '\n';
+              << CatalogueSummary() << '\n'
+              << CheckSummary() << '\n';
 }

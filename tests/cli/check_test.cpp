@@ -1,0 +1,226 @@
+// Tests of cfop --check on synthetic notes written to a temporary folder: the line and JSON
+// output, folders and standard input, each envelope, and the files that are no NF-e, each with
+// one line on standard error while the other files are still checked.
+#include "json.h"
+#include "lines.h"
+#include "note_template.h"
+#include "run_process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace cfop::nfe::testing;
+using clitest::Json;
+using clitest::Keys;
+using clitest::Lines;
+using clitest::ParseJson;
+using runprocess::Result;
+
+const std::string kCfop = LUMETRA_CFOP_EXE;
+const std::string k518 =
+    "518 Rejeição: CFOP de entrada para NF-e de saída (optional: each state decides)";
+const std::string k770 = "770 Rejeição: CFOP Inexistente (mandatory: every state applies it)";
+
+class CfopCheck : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("cfop-check-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Writes a file under the temporary folder and returns its path as cfop is given it.
+    std::string Put(const std::string& name, const std::string& bytes)
+    {
+        const fs::path path = dir_ / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.generic_string();
+    }
+
+    std::string Dir() const { return dir_.generic_string(); }
+
+    static Result Cfop(const std::vector<std::string>& args, const runprocess::Input& input = {})
+    {
+        return runprocess::Run(kCfop, args, input);
+    }
+
+    fs::path dir_;
+};
+
+// A note whose second item has an entrada code: one rejection.
+NoteSpec Rejected()
+{
+    NoteSpec n;
+    n.items = {Item("5102"), Item("1102")};
+    return n;
+}
+
+TEST_F(CfopCheck, OneLinePerRejectionAndASummary)
+{
+    const std::string bad = Put("nota.xml", NoteFile(Rejected()));
+    const std::string good = Put("boa.xml", NoteFile(NoteSpec{}));
+    Result r = Cfop({"--check", bad, good});
+    EXPECT_EQ(r.out, bad + ": item 2: CFOP 1102: " + k518 + "\n");
+    EXPECT_EQ(r.err, "cfop: 2 notes checked, 1 rejected\n");
+    EXPECT_EQ(r.exitCode, 1);
+
+    r = Cfop({"--check", good});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "cfop: 1 note checked, 0 rejected\n");
+    EXPECT_EQ(r.exitCode, 0);
+
+    // A rule about the whole note names no item, an unreadable CFOP no code.
+    NoteSpec n;
+    n.finNFe = "4";
+    n.items = {Item("5202"), Item("5.02")};
+    r = Cfop({"--check", Put("devolucao.xml", NoteFile(n))});
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
+                                Dir() + "/devolucao.xml: 321 Rejeição: NF-e de devolução de "
+                                        "mercadoria não possui documento fiscal referenciado "
+                                        "(mandatory: every state applies it)",
+                                Dir() + "/devolucao.xml: item 2: " + k770}));
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
+{
+    NoteSpec n = Rejected();
+    n.finNFe = "4";
+    n.ideExtra = kReference;
+    const std::string file = Put("nota.xml", AuthorisedFile(n));
+    const std::string broken = Put("quebrada.xml", "<NFe");
+    const Result r = Cfop({"--json", "--check", file, broken});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "cfop: " + broken +
+                         ": malformed XML at line 1, column 4: Error parsing start element tag\n"
+                         "cfop: 1 note checked, 1 rejected, 1 file could not be read\n");
+    const Json doc = ParseJson(r.out);
+    ASSERT_EQ(doc.size(), 4u);
+    const std::vector<std::string> members = {"file", "key",   "item",        "cfop",
+                                              "rule", "cstat", "application", "message"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Keys(doc[i]), members);
+    EXPECT_EQ(doc[0].at("file"), file);
+    EXPECT_EQ(doc[0].at("key"), n.key);
+    EXPECT_EQ(doc[0].at("item"), 1);
+    EXPECT_EQ(doc[0].at("cfop"), 5102);
+    EXPECT_EQ(doc[0].at("rule"), "I08-140");
+    EXPECT_EQ(doc[0].at("cstat"), 327);
+    EXPECT_EQ(doc[0].at("application"), "mandatory");
+    EXPECT_EQ(doc[0].at("message"), "Rejeição: CFOP inválido para Nota Fiscal de devolução ou de "
+                                    "retorno de mercadoria [nItem:1]");
+    EXPECT_EQ(doc[1].at("item"), 2);
+    EXPECT_EQ(doc[1].at("rule"), "I08-10");
+    EXPECT_EQ(doc[1].at("application"), "optional");
+    EXPECT_EQ(doc[1].at("message"), "Rejeição: CFOP de entrada para NF-e de saída");
+    EXPECT_EQ(doc[2].at("rule"), "I08-140");
+    EXPECT_EQ(doc[3], (Json{{"file", broken},
+                            {"error", "malformed XML at line 1, column 4: Error parsing start "
+                                      "element tag"}}));
+
+    NoteSpec whole;
+    whole.finNFe = "4";
+    whole.items = {Item("5202")};
+    const Json note = ParseJson(Cfop({"--check", "--json", Put("d.xml", NoteFile(whole))}).out);
+    ASSERT_EQ(note.size(), 1u);
+    EXPECT_TRUE(note[0].at("item").is_null());
+    EXPECT_TRUE(note[0].at("cfop").is_null());
+    EXPECT_EQ(note[0].at("cstat"), 321);
+
+    const Result none = Cfop({"--check", "--json", Put("boa.xml", NoteFile(NoteSpec{}))});
+    EXPECT_EQ(none.out, "[]\n");
+    EXPECT_EQ(none.exitCode, 0);
+}
+
+TEST_F(CfopCheck, FolderInNameOrderAndStandardInput)
+{
+    const std::string rejected = NoteFile(Rejected());
+    Put("lote/b.xml", rejected);
+    Put("lote/a.xml", rejected);
+    Put("lote/sub/c.XML", rejected);
+    Put("lote/sub-2.xml", rejected); // after the folder sub, as a listing of lote shows them
+    Put("lote/leia-me.txt", "not a note");
+    Put("lote/vazia/d.xml.bak", "<NFe");
+    const Result r = Cfop({"--check", Dir() + "/lote", "-"}, runprocess::Text(rejected));
+    const std::string tail = ": item 2: CFOP 1102: " + k518;
+    EXPECT_EQ(Lines(r.out),
+              (std::vector<std::string>{Dir() + "/lote/a.xml" + tail, Dir() + "/lote/b.xml" + tail,
+                                        Dir() + "/lote/sub/c.XML" + tail,
+                                        Dir() + "/lote/sub-2.xml" + tail, "-" + tail}));
+    EXPECT_EQ(r.err, "cfop: 5 notes checked, 5 rejected\n");
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(CfopCheck, BatchesNameTheNoteAndNfceIsNotChecked)
+{
+    NoteSpec second = Rejected();
+    second.key = "35260911111111000191550010000000031000000030";
+    NoteSpec nfce;
+    nfce.mod = "65";
+    nfce.key = "35260911111111000191650010000000041000000040";
+    nfce.items = {Item("1102")};
+    const std::string batch = Put("lote.xml", BatchFile({NoteSpec{}, second, nfce}));
+    const Result r = Cfop({"--check", batch});
+    EXPECT_EQ(r.out, batch + ": note " + second.key + ": item 2: CFOP 1102: " + k518 + "\n");
+    EXPECT_EQ(r.err, "cfop: " + batch + ": note " + nfce.key +
+                         ": an NFC-e (model 65), not checked\n"
+                         "cfop: 2 notes checked, 1 rejected\n");
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(CfopCheck, EachBadFileHasOneLineAndTheOthersAreStillChecked)
+{
+    const std::string ns = std::string(" xmlns=\"") + kNamespace + "\"";
+    const std::string note = NoteFile(NoteSpec{});
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::string error;
+    } cases[] = {
+        {"malformed.xml", "<NFe" + ns + ">\n<infNFe>\n</NFe>",
+         "malformed XML at line 3, column 3: Start-end tags mismatch"},
+        {"root.xml", "<html" + ns + "/>",
+         "the root element <html> is not an NF-e (nfeProc, NFe or enviNFe)"},
+        {"sem-infnfe.xml", "<NFe" + ns + "/>", "NFe has no infNFe"},
+        {"latin1.xml", "<NFe" + ns + "><xNome>S\xC3O PAULO</xNome></NFe>",
+         "not UTF-8 (line 1, column 57)"},
+        {"doctype.xml", "<!DOCTYPE NFe SYSTEM \"file:///etc/passwd\">" + note,
+         "has a DOCTYPE, which no NF-e has"},
+        {"grande.xml", note + std::string(1024 * 1024, ' '),
+         "larger than 1 MiB; a real note is well under that"},
+    };
+    std::vector<std::string> args = {"--check"};
+    std::string expectedErr;
+    for (const auto& c : cases) {
+        args.push_back(Put(c.name, c.bytes));
+        expectedErr += "cfop: " + args.back() + ": " + c.error + "\n";
+    }
+    // A batch whose second note is broken: nothing of the first is printed.
+    std::string batch = BatchFile({Rejected()});
+    batch.insert(batch.rfind("</enviNFe>"), "<NFe/>");
+    args.push_back(Put("lote.xml", batch));
+    expectedErr += "cfop: " + args.back() + ": NFe has no infNFe\n";
+    args.push_back(Dir() + "/nao-existe.xml");
+    expectedErr += "cfop: " + args.back() + ": cannot open: No such file or directory\n";
+    const std::string rejected = Put("nota.xml", NoteFile(Rejected()));
+    args.push_back(rejected);
+
+    const Result r = Cfop(args);
+    EXPECT_EQ(r.out, rejected + ": item 2: CFOP 1102: " + k518 + "\n");
+    EXPECT_EQ(r.err, expectedErr + "cfop: 1 note checked, 1 rejected, 8 files could not be read\n");
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+} // namespace

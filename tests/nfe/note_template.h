@@ -1,0 +1,108 @@
+// Synthetic NF-e notes for tests, fuzz seeds and benchmarks: one small template whose fields a
+// test changes one at a time. Every party is fictitious: fake CNPJs (11111111000191 issues,
+// 22222222000191 receives) and the homologation recipient name.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cfop::nfe::testing {
+
+struct ItemSpec
+{
+    std::string cfop = "5102";
+    std::string ncm = "61091000";
+    std::string prodExtra; // after prod/CFOP: DI, detExport, comb groups
+    std::string icms = "<ICMS00><orig>0</orig><CST>00</CST></ICMS00>";
+    std::string impostoExtra; // after ICMS: IPI, II
+    std::string nItem;        // empty: the item's position
+};
+
+// An item with this CFOP, NCM and extra groups of prod, the rest as the template has it.
+inline ItemSpec Item(std::string cfop, std::string ncm = "61091000", std::string prodExtra = "")
+{
+    ItemSpec item;
+    item.cfop = std::move(cfop);
+    item.ncm = std::move(ncm);
+    item.prodExtra = std::move(prodExtra);
+    return item;
+}
+
+struct NoteSpec
+{
+    std::string version = "4.00";
+    std::string key = "35260911111111000191550010000000011000000010";
+    std::string mod = "55";
+    std::string dhEmi = "2026-09-10T10:00:00-03:00";
+    std::string tpNF = "1";
+    std::string idDest = "1";
+    std::string finNFe = "1";
+    std::string ideExtra; // after finNFe: tpNFCredito, NFref
+    std::string issuerUf = "SP";
+    std::string issuerId = "<CNPJ>11111111000191</CNPJ>";
+    std::string recipientUf = "SP";
+    std::string recipientId = "<CNPJ>22222222000191</CNPJ>";
+    std::vector<ItemSpec> items{ItemSpec{}};
+};
+
+inline constexpr const char* kNamespace = "http://www.portalfiscal.inf.br/nfe";
+inline constexpr const char* kReference =
+    "<NFref><refNFe>35260911111111000191550010000000021000000020</refNFe></NFref>";
+
+// The NFe element, unsigned unless `signature` is set.
+inline std::string NFeXml(const NoteSpec& n, bool signature = false)
+{
+    std::string x = std::string("<NFe xmlns=\"") + kNamespace + "\"><infNFe versao=\"" + n.version +
+                    "\" Id=\"NFe" + n.key + "\"><ide><cUF>35</cUF><natOp>VENDA</natOp><mod>" +
+                    n.mod + "</mod><serie>1</serie><nNF>1</nNF><dhEmi>" + n.dhEmi +
+                    "</dhEmi><tpNF>" + n.tpNF + "</tpNF><idDest>" + n.idDest +
+                    "</idDest><tpAmb>2</tpAmb><finNFe>" + n.finNFe + "</finNFe>" + n.ideExtra +
+                    "</ide><emit>" + n.issuerId +
+                    "<xNome>EMITENTE DE TESTE LTDA</xNome><enderEmit><xMun>SAO PAULO</xMun><UF>" +
+                    n.issuerUf + "</UF></enderEmit></emit><dest>" + n.recipientId +
+                    "<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR "
+                    "FISCAL</xNome><enderDest><UF>" +
+                    n.recipientUf + "</UF></enderDest></dest>";
+    for (std::size_t i = 0; i < n.items.size(); ++i) {
+        const ItemSpec& item = n.items[i];
+        x += "<det nItem=\"" + (item.nItem.empty() ? std::to_string(i + 1) : item.nItem) +
+             "\"><prod><cProd>" + std::to_string(i + 1) + "</cProd><xProd>PRODUTO " +
+             std::to_string(i + 1) + "</xProd><NCM>" + item.ncm + "</NCM><CFOP>" + item.cfop +
+             "</CFOP>" + item.prodExtra + "</prod><imposto><ICMS>" + item.icms + "</ICMS>" +
+             item.impostoExtra + "</imposto></det>";
+    }
+    x += "</infNFe>";
+    if (signature)
+        x += "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/>"
+             "<SignatureValue>AAAA</SignatureValue></Signature>";
+    return x + "</NFe>";
+}
+
+inline constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// A file holding the note alone.
+inline std::string NoteFile(const NoteSpec& n)
+{
+    return kDeclaration + NFeXml(n);
+}
+
+// An authorised note: the signed note and its protocol.
+inline std::string AuthorisedFile(const NoteSpec& n)
+{
+    return kDeclaration + std::string("<nfeProc xmlns=\"") + kNamespace + "\" versao=\"4.00\">" +
+           NFeXml(n, true) + "<protNFe versao=\"4.00\"><infProt><chNFe>" + n.key +
+           "</chNFe><cStat>100</cStat></infProt></protNFe></nfeProc>";
+}
+
+// A batch of notes as sent for authorisation.
+inline std::string BatchFile(const std::vector<NoteSpec>& notes)
+{
+    std::string x = kDeclaration + std::string("<enviNFe xmlns=\"") + kNamespace +
+                    "\" versao=\"4.00\"><idLote>1</idLote><indSinc>0</indSinc>";
+    for (const NoteSpec& n : notes)
+        x += NFeXml(n, true);
+    return x + "</enviNFe>";
+}
+
+} // namespace cfop::nfe::testing

@@ -1,0 +1,174 @@
+// Reading files: each envelope, both layouts, and the files that are no NF-e, each refused with
+// one message that says what is wrong.
+#include "nfe/reader.h"
+#include "nfe/rules.h"
+#include "note_template.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace cfop::nfe::testing;
+using cfop::nfe::ReadNotes;
+
+TEST(Reader, ReadsEachEnvelope)
+{
+    NoteSpec first;
+    NoteSpec second;
+    second.key = "35260911111111000191550010000000031000000030";
+    second.items = {Item("5102"), Item("1102")};
+
+    const auto alone = ReadNotes(NoteFile(first));
+    ASSERT_EQ(alone.error, "");
+    ASSERT_EQ(alone.notes.size(), 1u);
+    EXPECT_EQ(alone.notes[0].key, first.key);
+
+    NoteSpec signedNote = second;
+    const auto signedAlone = ReadNotes(kDeclaration + NFeXml(signedNote, true));
+    ASSERT_EQ(signedAlone.error, "");
+    EXPECT_EQ(signedAlone.notes.at(0).items.size(), 2u);
+
+    const auto authorised = ReadNotes(AuthorisedFile(second));
+    ASSERT_EQ(authorised.error, "");
+    ASSERT_EQ(authorised.notes.size(), 1u);
+    EXPECT_EQ(authorised.notes[0].key, second.key);
+    EXPECT_EQ(authorised.notes[0].items.at(1).cfop, 1102);
+
+    const auto batch = ReadNotes(BatchFile({first, second}));
+    ASSERT_EQ(batch.error, "");
+    ASSERT_EQ(batch.notes.size(), 2u);
+    EXPECT_EQ(batch.notes[0].key, first.key);
+    EXPECT_EQ(batch.notes[1].key, second.key);
+    EXPECT_TRUE(cfop::nfe::Check(batch.notes[0]).empty());
+    EXPECT_EQ(cfop::nfe::Check(batch.notes[1]).size(), 1u);
+}
+
+TEST(Reader, ReadsTheFieldsTheRulesNeed)
+{
+    NoteSpec n;
+    n.version = "3.10";
+    n.tpNF = "0";
+    n.idDest = "2";
+    n.finNFe = "5";
+    n.dhEmi = "2025-12-31T23:30:00-03:00";
+    n.ideExtra = std::string("<tpNFCredito>03</tpNFCredito>") + kReference;
+    n.recipientId = "<CPF>11111111111</CPF><idEstrangeiro/>";
+    n.items[0].ncm = "27112100";
+    n.items[0].nItem = "x";
+    n.items[0].prodExtra = "<DI/><detExport><exportInd/></detExport><comb><UFCons>EX</UFCons>"
+                           "<encerrante/></comb>";
+    n.items[0].icms = "<ICMSSN900><CSOSN>900</CSOSN><motDesICMS>7</motDesICMS></ICMSSN900>";
+    n.items[0].impostoExtra = "<IPI/><II/>";
+    const auto read = ReadNotes(NoteFile(n));
+    ASSERT_EQ(read.error, "");
+    const cfop::nfe::Note& note = read.notes.at(0);
+    EXPECT_EQ(note.version, "3.10");
+    EXPECT_EQ(note.model, 55);
+    EXPECT_EQ(note.tpNF, 0);
+    EXPECT_EQ(note.idDest, 2);
+    EXPECT_EQ(note.finNFe, 5);
+    EXPECT_EQ(note.tpNFCredito, "03");
+    EXPECT_EQ(note.issueDay, std::chrono::year{2025} / 12 / 31);
+    EXPECT_TRUE(note.hasNfRef);
+    EXPECT_EQ(note.issuerUf, "SP");
+    EXPECT_EQ(note.issuerId, "11111111000191");
+    EXPECT_EQ(note.recipientId, "11111111111");
+    EXPECT_TRUE(note.recipientHasIdEstrangeiro);
+    const cfop::nfe::Item& item = note.items.at(0);
+    EXPECT_EQ(item.number, 1); // nItem unreadable: the position
+    EXPECT_EQ(item.ncm, "27112100");
+    EXPECT_TRUE(item.hasDi && item.hasExportInd && item.hasComb && item.hasEncerrante);
+    EXPECT_TRUE(item.hasIpi && item.hasIi);
+    EXPECT_EQ(item.combUfCons, "EX");
+    EXPECT_EQ(item.icmsCsosn, "900");
+    EXPECT_FALSE(item.icmsCst);
+    EXPECT_EQ(item.motDesIcms, "7");
+
+    NoteSpec bare;
+    bare.ideExtra = "";
+    bare.dhEmi = "31/12/2025";
+    const auto plain = ReadNotes(NoteFile(bare)).notes.at(0);
+    EXPECT_FALSE(plain.issueDay || plain.hasNfRef || plain.tpNFCredito);
+    EXPECT_FALSE(plain.items.at(0).hasDi || plain.items.at(0).hasComb ||
+                 plain.items.at(0).combUfCons || plain.items.at(0).motDesIcms);
+}
+
+struct BadFile
+{
+    const char* name;
+    std::string bytes;
+    std::string error;
+};
+
+TEST(Reader, RefusesWhatIsNoNfeWithOneMessage)
+{
+    const std::string note = NFeXml(NoteSpec{});
+    const std::string ns = std::string(" xmlns=\"") + kNamespace + "\"";
+    const BadFile cases[] = {
+        {"empty", "", "empty file"},
+        {"malformed, with line and column",
+         "<?xml version=\"1.0\"?>\n<NFe" + ns + ">\n  <infNFe></NFe>",
+         "malformed XML at line 3, column 13: Start-end tags mismatch"},
+        {"column in characters", "<NFe" + ns + "><ide>ção</id></NFe>",
+         "malformed XML at line 1, column 59: Start-end tags mismatch"},
+        {"truncated", note.substr(0, note.size() / 2), ""},
+        {"not UTF-8", "<NFe" + ns + "><xNome>S\xC3O PAULO</xNome></NFe>",
+         "not UTF-8 (line 1, column 57)"},
+        {"UTF-16", std::string("\xFF\xFE<\0N\0", 6), "not UTF-8 (UTF-16); an NF-e is UTF-8"},
+        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + note,
+         "declares the encoding \"ISO-8859-1\"; an NF-e is UTF-8"},
+        {"DOCTYPE", "<!DOCTYPE NFe [<!ENTITY x \"y\">]>" + note,
+         "has a DOCTYPE, which no NF-e has"},
+        {"wrong root", "<nota" + ns + "/>",
+         "the root element <nota> is not an NF-e (nfeProc, NFe or enviNFe)"},
+        {"NFC-e event root", "<procEventoNFe" + ns + "/>",
+         "the root element <procEventoNFe> is not an NF-e (nfeProc, NFe or enviNFe)"},
+        {"no namespace", "<NFe><infNFe versao=\"4.00\"/></NFe>",
+         "the root element <NFe> is not in the namespace http://www.portalfiscal.inf.br/nfe"},
+        {"no infNFe", "<NFe" + ns + "><Signature/></NFe>", "NFe has no infNFe"},
+        {"nfeProc without NFe", "<nfeProc" + ns + "><protNFe/></nfeProc>", "nfeProc holds no NFe"},
+        {"empty batch", "<enviNFe" + ns + "><idLote>1</idLote></enviNFe>", "enviNFe holds no NFe"},
+        {"batch with a note without infNFe", "<enviNFe" + ns + ">" + note + "<NFe/></enviNFe>",
+         "NFe has no infNFe"},
+        {"layout 2.00", "<NFe" + ns + "><infNFe versao=\"2.00\"/></NFe>",
+         "layout version \"2.00\" is not read (4.00 and 3.10 are)"},
+        {"no layout version", "<NFe" + ns + "><infNFe/></NFe>",
+         "infNFe has no versao (layout 4.00 or 3.10)"},
+        {"NUL byte", "<NFe" + ns + std::string(">\0</NFe>", 8),
+         "not an XML text (a NUL byte at line 1, column 49)"},
+        {"over the size limit", std::string(cfop::nfe::kMaxFileBytes + 1, ' '),
+         "larger than 1 MiB; a real note is well under that"},
+    };
+    for (const BadFile& c : cases) {
+        const auto read = ReadNotes(c.bytes);
+        EXPECT_TRUE(read.notes.empty()) << c.name;
+        if (c.error.empty())
+            EXPECT_TRUE(read.error.starts_with("malformed XML at line 1, column "))
+                << c.name << ": " << read.error;
+        else
+            EXPECT_EQ(read.error, c.error) << c.name;
+    }
+}
+
+TEST(Reader, AcceptsAByteOrderMarkAndANoteAtTheSizeLimit)
+{
+    const std::string note = NoteFile(NoteSpec{});
+    EXPECT_EQ(ReadNotes("\xEF\xBB\xBF" + note).error, "");
+    std::string padded = note;
+    padded.insert(padded.find("<NFe"), cfop::nfe::kMaxFileBytes - note.size(), '\n');
+    ASSERT_EQ(padded.size(), cfop::nfe::kMaxFileBytes);
+    EXPECT_EQ(ReadNotes(padded).error, "");
+}
+
+TEST(Reader, ShowsValuesOfTheFileShortAndOnOneLine)
+{
+    const std::string ns = std::string(" xmlns=\"") + kNamespace + "\"";
+    EXPECT_EQ(
+        ReadNotes("<NFe" + ns + "><infNFe versao=\"4.00&#10;" + std::string(60, 'x') + "\"/></NFe>")
+            .error,
+        "layout version \"4.00?" + std::string(35, 'x') + "...\" is not read (4.00 and 3.10 are)");
+}
+
+} // namespace
