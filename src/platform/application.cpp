@@ -7,6 +7,7 @@
 #include "platform/pngicon.h"
 #include "platform/regional.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QByteArrayView>
 #include <QEvent>
@@ -17,6 +18,8 @@
 
 #include <array>
 #include <cassert>
+#include <functional>
+#include <utility>
 
 TApplication* Application = nullptr;
 
@@ -63,6 +66,40 @@ void CancelMouseCapture()
         }
     }
 }
+
+// The report box, telling of an answer to end the program the moment it is given. exec()
+// returns only once the box's own loop has let go, and that loop may still deliver events queued
+// before the answer (Windows' does, before it looks at the request to leave): acted upon only
+// then, the answer would let a handler run after the user chose to end the program.
+class ReportBox final : public QMessageBox
+{
+public:
+    ReportBox(const QString& title, const QString& text, QWidget* parent,
+              std::function<void()> onEnd)
+        : QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                      parent),
+          onEnd_(std::move(onEnd))
+    {
+        // A click on a button (Escape clicks Cancel) is told before the box hides, and does not
+        // go through done().
+        connect(this, &QMessageBox::buttonClicked, this, [this](QAbstractButton* clicked) {
+            if (clicked != button(QMessageBox::Ok))
+                onEnd_();
+        });
+    }
+
+    // Closing the box answers Cancel, without a click: it rejects the box through done(),
+    // still before the box hides.
+    void done(int result) override
+    {
+        if (result != QMessageBox::Ok)
+            onEnd_();
+        QMessageBox::done(result);
+    }
+
+private:
+    std::function<void()> onEnd_;
+};
 
 } // namespace
 
@@ -216,16 +253,15 @@ void TApplication::ShowException(const std::exception& failure)
     const QString text = StandardReportText(what != nullptr ? what : "");
 
     QWidget* parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
-    QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                    parent);
+    ReportBox box(Title, text, parent, [this] { End(0); }); // also silences every later report
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     // Application-modal rather than disabling the main window: it takes no input, yet repaints.
     box.setWindowModality(Qt::ApplicationModal);
-    const int answer = box.exec();
-    if (answer != QMessageBox::Ok)
-        End(0); // also silences every later report
+    // A box left without an answer (its loop ended from elsewhere) counts as Cancel.
+    if (box.exec() != QMessageBox::Ok)
+        End(0);
 }
 
 void TApplication::ReportEscapedFailure(std::exception_ptr failure) noexcept

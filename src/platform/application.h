@@ -54,7 +54,8 @@ public:
     // Terminates the program and ends the message loop. Closing the main window calls it.
     void Terminate();
 
-    // The standard error report for a failure that escaped an event handler.
+    // The standard error report for a failure that escaped an event handler. Its Cancel (also
+    // Escape or closing the box) ends the program the moment it is given: no handler runs after.
     void HandleException(QObject* sender, const std::exception& failure) noexcept;
     void ShowException(const std::exception& failure);
 

@@ -2,7 +2,7 @@
 // argument, so that tests can watch how the program ends: its exit code and what it printed.
 // It answers its own report boxes: every box that comes up is printed and answered with the
 // next of the answers given after the scenario's name (ok, enter, cancel, escape, close, or
-// fail: a handler that fails while the box is up).
+// fail: a handler that fails while the box is up), with a handler queued right behind it.
 #include "platform/application.h"
 #include "platform/regional.h"
 
@@ -52,6 +52,29 @@ void Answer(QMessageBox* box, const std::string& answer)
         Guarded([] { throw std::runtime_error("Failure inside the report"); });
 }
 
+class PlainForm : public QWidget
+{
+public:
+    PlainForm() { resize(200, 100); }
+};
+
+PlainForm* Form1 = nullptr;
+
+// A handler for after a report was answered. The first time it runs after an answer it says so
+// and closes the main window, if there is one; it must not run at all once the program was ended.
+void HandlerAfterAnswer()
+{
+    Guarded([] {
+        static bool said = false;
+        if (!answered || said)
+            return;
+        said = true;
+        Say(QStringLiteral("handler ran after the answer"));
+        if (Form1 != nullptr)
+            Form1->close();
+    });
+}
+
 // Looks for a new report box every few milliseconds; runs inside the box's own loop too.
 void WatchForReports()
 {
@@ -68,34 +91,26 @@ void WatchForReports()
             return;
         const std::string answer = answers.front();
         answers.erase(answers.begin());
-        Answer(box, answer);
+        // The answer is given from the queue, with a handler queued behind it: the box's loop
+        // delivers both in one pass before exec() returns, on every platform. An answer acted
+        // upon only once exec() has returned lets that handler run.
+        QMetaObject::invokeMethod(
+            qApp,
+            [box = QPointer<QMessageBox>(box), answer] {
+                if (box != nullptr)
+                    Answer(box, answer);
+            },
+            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, HandlerAfterAnswer, Qt::QueuedConnection);
     });
     timer->start(5);
 }
 
-class PlainForm : public QWidget
-{
-public:
-    PlainForm() { resize(200, 100); }
-};
-
-PlainForm* Form1 = nullptr;
-
-// A handler that runs every millisecond. The first time it runs after a report was answered
-// it says so and closes the main window; it must not run at all once the program was ended.
+// The same handler run every millisecond, as a timer of the window would.
 void RunHandlerAfterAnswer()
 {
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        Guarded([] {
-            static bool said = false;
-            if (!answered || said)
-                return;
-            said = true;
-            Say(QStringLiteral("handler ran after the answer"));
-            Form1->close();
-        });
-    });
+    QObject::connect(timer, &QTimer::timeout, HandlerAfterAnswer);
     timer->start(1);
 }
 

@@ -276,9 +276,9 @@ private slots:
             << QStringList{runningBox, returned};
 
         QTest::newRow("start-up: OK") << QStringList{"startup-failure", "ok"} << 217
-                                      << QStringList{startupBox, noForm, returned};
+                                      << QStringList{startupBox, goesOn, noForm, returned};
         QTest::newRow("start-up: Enter") << QStringList{"startup-failure", "enter"} << 217
-                                         << QStringList{startupBox, noForm, returned};
+                                         << QStringList{startupBox, goesOn, noForm, returned};
         for (const char* answer : {"cancel", "escape", "close"})
             QTest::addRow("start-up: %s", answer) << QStringList{"startup-failure", answer} << 0
                                                   << QStringList{startupBox, noForm, returned};
@@ -292,10 +292,11 @@ private slots:
             << QStringList{QStringLiteral("box: Lumetra CFOP | Handler failed while building "
                                           "the window.") +
                                tail,
-                           returned};
+                           goesOn, returned};
     }
 
-    // Each situation runs in a program of its own, which answers its report boxes itself and
+    // Each situation runs in a program of its own, which answers its report boxes itself, with a
+    // handler queued behind each answer (it must not run once the answer ended the program), and
     // finally reports one more failure after its loop: that one must never show a box.
     void howTheProgramEnds()
     {
