@@ -57,26 +57,25 @@ xcb_void_cookie_t xcb_put_image(xcb_connection_t* c, uint8_t format, xcb_drawabl
 {
     if (mapped)
         _exit(86);
-    xcb_void_cookie_t (*real)(xcb_connection_t*, uint8_t, xcb_drawable_t, xcb_gcontext_t,
-                              uint16_t, uint16_t, int16_t, int16_t, uint8_t, uint8_t, uint32_t,
+    xcb_void_cookie_t (*real)(xcb_connection_t*, uint8_t, xcb_drawable_t, xcb_gcontext_t, uint16_t,
+                              uint16_t, int16_t, int16_t, uint8_t, uint8_t, uint32_t,
                               const uint8_t*);
     *(void**)&real = Real("xcb_put_image");
     return real(c, format, drawable, gc, width, height, dstX, dstY, leftPad, depth, length, data);
 }
 
 /* Declared here as libxcb-shm declares it, so that its development header is not needed. */
-xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* c, xcb_drawable_t drawable,
-                                    xcb_gcontext_t gc, uint16_t totalWidth, uint16_t totalHeight,
-                                    uint16_t srcX, uint16_t srcY, uint16_t srcWidth,
-                                    uint16_t srcHeight, int16_t dstX, int16_t dstY, uint8_t depth,
-                                    uint8_t format, uint8_t sendEvent, uint32_t segment,
-                                    uint32_t offset)
+xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* c, xcb_drawable_t drawable, xcb_gcontext_t gc,
+                                    uint16_t totalWidth, uint16_t totalHeight, uint16_t srcX,
+                                    uint16_t srcY, uint16_t srcWidth, uint16_t srcHeight,
+                                    int16_t dstX, int16_t dstY, uint8_t depth, uint8_t format,
+                                    uint8_t sendEvent, uint32_t segment, uint32_t offset)
 {
     if (mapped)
         _exit(86);
-    xcb_void_cookie_t (*real)(xcb_connection_t*, xcb_drawable_t, xcb_gcontext_t, uint16_t,
-                              uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, int16_t, int16_t,
-                              uint8_t, uint8_t, uint8_t, uint32_t, uint32_t);
+    xcb_void_cookie_t (*real)(xcb_connection_t*, xcb_drawable_t, xcb_gcontext_t, uint16_t, uint16_t,
+                              uint16_t, uint16_t, uint16_t, uint16_t, int16_t, int16_t, uint8_t,
+                              uint8_t, uint8_t, uint32_t, uint32_t);
     *(void**)&real = Real("xcb_shm_put_image");
     return real(c, drawable, gc, totalWidth, totalHeight, srcX, srcY, srcWidth, srcHeight, dstX,
                 dstY, depth, format, sendEvent, segment, offset);

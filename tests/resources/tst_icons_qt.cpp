@@ -119,7 +119,8 @@ private slots:
         QFETCH(int, small);
         const QPixmap picture = PngPixmap(QStringLiteral(":/icons/window.png"));
         const QIcon icon = IconAtWindowSizes(QIcon(picture), ratio);
-        ExpectScaledFrom(icon, picture.toImage(), {QSize(small, small), QSize(2 * small, 2 * small)});
+        ExpectScaledFrom(icon, picture.toImage(),
+                         {QSize(small, small), QSize(2 * small, 2 * small)});
     }
 
     // With several images, each size comes from the image of that size, else the smallest
@@ -131,15 +132,16 @@ private slots:
         QTest::addColumn<QList<QSize>>("sources"); // per size, small then large
 
         const QList<QSize> three = {QSize(16, 16), QSize(48, 48), QSize(24, 24)};
-        QTest::newRow("exact and larger") << three << 1.0 << QList<QSize>{QSize(16, 16), QSize(48, 48)};
-        QTest::newRow("larger and largest") << three << 2.0 << QList<QSize>{QSize(48, 48), QSize(48, 48)};
+        QTest::newRow("exact and larger")
+            << three << 1.0 << QList<QSize>{QSize(16, 16), QSize(48, 48)};
+        QTest::newRow("larger and largest")
+            << three << 2.0 << QList<QSize>{QSize(48, 48), QSize(48, 48)};
         QTest::newRow("smallest larger, not the first")
             << QList<QSize>{QSize(64, 64), QSize(20, 20)} << 1.0
             << QList<QSize>{QSize(20, 20), QSize(64, 64)};
         // Larger in area but not in height: it cannot give 64 pixels, so the largest does.
-        QTest::newRow("too flat")
-            << QList<QSize>{QSize(100, 60), QSize(40, 40)} << 2.0
-            << QList<QSize>{QSize(40, 40), QSize(100, 60)};
+        QTest::newRow("too flat") << QList<QSize>{QSize(100, 60), QSize(40, 40)} << 2.0
+                                  << QList<QSize>{QSize(40, 40), QSize(100, 60)};
         QTest::newRow("only smaller") << QList<QSize>{QSize(8, 8), QSize(12, 12)} << 1.0
                                       << QList<QSize>{QSize(12, 12), QSize(12, 12)};
     }
@@ -163,7 +165,10 @@ private slots:
         }
     }
 
-    void nullIconStaysNull() { QVERIFY(IconAtWindowSizes(QIcon(), 1.0).isNull()); }
+    void nullIconStaysNull()
+    {
+        QVERIFY(IconAtWindowSizes(QIcon(), 1.0).isNull());
+    }
 
     // The program's window as the application creates it: its icon holds the small and large
     // sizes only, scaled from the one picture, for the screen it is on.
