@@ -7,7 +7,8 @@
 // - A font measured before the window is shown. Qt measures a group box's title as the box is
 //   made, so the form's fonts are set up before its map event; the bare window, whose widgets
 //   have fixed places and no titles, sets them up only when it first paints, after its map.
-// - The window's own icon, the 399x240 picture, handed to the window manager with the window.
+// - The window's own icon, read from its 399x240 picture and handed to the window manager at the
+//   small and large icon sizes, as the program's window does.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 
 #include <QFontMetrics>
 #include <QIcon>
+#include <QScreen>
 #endif
 
 int main(int argc, char** argv)
@@ -31,7 +33,8 @@ int main(int argc, char** argv)
     QLabel label("Código", &window);
     label.setGeometry(40, 80, 120, 20);
 #ifdef LUMETRA_FLOOR_WINDOW
-    window.setWindowIcon(QIcon(PngPixmap(QStringLiteral(":/icons/window.png"))));
+    window.setWindowIcon(IconAtWindowSizes(QIcon(PngPixmap(QStringLiteral(":/icons/window.png"))),
+                                           window.screen()->devicePixelRatio()));
     label.setMinimumHeight(QFontMetrics(label.font()).height());
 #endif
     window.show();

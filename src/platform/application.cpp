@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScreen>
 #include <QWindow>
 
 #include <array>
@@ -191,6 +192,13 @@ void TApplication::Initialize()
 
 void TApplication::AdoptForm(std::unique_ptr<QWidget> form)
 {
+    // A window with an icon of its own hands the window system only the sizes it shows, not a
+    // large picture whole (a window without one shows MAINICON, which has its sizes already).
+    if (form->testAttribute(Qt::WA_SetWindowIcon)) {
+        const QScreen* screen = form->screen();
+        const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+        form->setWindowIcon(IconAtWindowSizes(form->windowIcon(), ratio));
+    }
     if (mainForm_ == nullptr)
         mainForm_ = form.get();
     forms_.push_back(std::move(form));

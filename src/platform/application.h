@@ -43,6 +43,8 @@ public:
     void Initialize();
 
     // Constructs a window; the first becomes the main window. The application owns them all.
+    // A window with an icon of its own keeps it at the window system's small and large icon
+    // sizes only (IconAtWindowSizes).
     // A failure during construction is a start-up failure: reported, then the program ends
     // (ExitCode() 217 when the report returned, 0 after Cancel) and later calls do nothing.
     template <class T> void CreateForm(T*& reference);

@@ -1,11 +1,14 @@
-// Pictures and icons from PNG files, read by Qt's own PNG reader alone. Qt's usual loaders
+// Pictures and icons from PNG files, read by Qt's own PNG reader alone, and a window's icon at
+// the sizes the window system shows it. Qt's usual loaders
 // (QPixmap(file), QIcon(file)) first offer every file to every image plugin, in case one of
 // them wants to override a built-in format, and so load all of them at start-up; naming the
 // format and turning detection off reads the file with the built-in reader only.
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 // The picture in a PNG file, or a null pixmap when there is none. Also the .ui files' pixmap
@@ -15,3 +18,14 @@ QPixmap PngPixmap(const QString& file);
 // An icon with one size per PNG file found in folder (a resource folder such as ":/MAINICON"),
 // or a null icon when there is none.
 QIcon PngIconFromFolder(const QString& folder);
+
+// The window system's small and large icon sizes (16 and 32 pixels at 96 dpi) in device pixels
+// for a screen of the given device pixel ratio: what a title bar and a task switcher show.
+QList<QSize> WindowIconSizes(qreal devicePixelRatio);
+
+// The icon a window hands the window system: for each of its small and large sizes, the best of
+// icon's images, scaled to exactly that size, as Windows itself does with an icon. The best is
+// the one of that size, else the smallest larger one, else the largest; with one image, that one
+// is scaled (not kept in its proportions: an icon is square). Handing over only these keeps a
+// large picture from travelling to the window manager whole. A null icon stays null.
+QIcon IconAtWindowSizes(const QIcon& icon, qreal devicePixelRatio);

@@ -29,15 +29,40 @@ void greyOutWhenIdle(QScrollBar* bar)
     QObject::connect(bar, &QScrollBar::rangeChanged, bar, follow);
 }
 
+// The tree's header is never shown, yet the tree still asks it for its size, and the header
+// measures its title in bold, which loads a font of its own before the first paint. Its size
+// decides nothing: the header is hidden, and the one column takes its width from the captions
+// shown, which are always wider than the title. So the hidden header measures as nothing.
+class UnshownHeader final : public QHeaderView
+{
+public:
+    explicit UnshownHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        // As the tree view's own header is set up.
+        setSectionsMovable(true);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        Q_UNUSED(logicalIndex);
+        return {};
+    }
+};
+
 } // namespace
 
 CfopTreeView::CfopTreeView(QWidget* parent) : QTreeWidget(parent)
 {
+    // Before the style is set, which makes the tree measure its header at once.
+    setHeader(new UnshownHeader(this));
+    setHeaderHidden(true);
+
     auto* look = new CfopTreeStyle;
     look->setParent(this);
     setStyle(look);
 
-    setHeaderHidden(true);
     // One column exactly as wide as the widest caption shown, so that captions are never cut
     // and the horizontal scroll bar follows what is open.
     header()->setStretchLastSection(false);

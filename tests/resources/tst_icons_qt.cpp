@@ -1,15 +1,19 @@
 // Reads the icons the way the program does, through Qt: the window icon and MAINICON from the
 // compiled-in PNG resources, without any image plugin. Proves that they come out at their sizes,
 // with and without alpha as intended, and with the very pixels of the Windows .ico files (read
-// back through Qt's ico plugin).
+// back through Qt's ico plugin); and that the window hands over its icon at the window system's
+// small and large sizes only.
 
+#include "platform/application.h"
 #include "platform/pngicon.h"
+#include "unit1.h"
 
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -17,6 +21,31 @@ namespace {
 QImage Argb(const QImage& image)
 {
     return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QPixmap Solid(const QSize& size, QRgb colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return QPixmap::fromImage(image);
+}
+
+// A colour of its own for each image size of the fixtures.
+QRgb ColourOf(const QSize& size)
+{
+    return qRgb(size.width() * 2, size.height() * 2, 7);
+}
+
+// The icon holds exactly these sizes, each the whole picture scaled to it.
+void ExpectScaledFrom(const QIcon& icon, const QImage& picture, const QList<QSize>& sizes)
+{
+    QCOMPARE(icon.availableSizes(), sizes);
+    for (const QSize& size : sizes) {
+        const QImage image = icon.pixmap(size, 1.0).toImage();
+        QCOMPARE(image.size(), size);
+        QCOMPARE(Argb(image),
+                 Argb(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
 }
 
 } // namespace
@@ -56,14 +85,106 @@ private slots:
         QCOMPARE(Argb(image), Argb(fromIco));
     }
 
-    void windowIconScalesForTheTitleBar()
+    void windowIconSizesFollowTheScreen_data()
     {
-        // As the form's generated code builds it.
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QList<QSize>>("sizes");
+        QTest::newRow("96 dpi") << 1.0 << QList<QSize>{QSize(16, 16), QSize(32, 32)};
+        QTest::newRow("120 dpi") << 1.25 << QList<QSize>{QSize(20, 20), QSize(40, 40)};
+        QTest::newRow("144 dpi") << 1.5 << QList<QSize>{QSize(24, 24), QSize(48, 48)};
+        QTest::newRow("192 dpi") << 2.0 << QList<QSize>{QSize(32, 32), QSize(64, 64)};
+        QTest::newRow("no ratio known") << 0.0 << QList<QSize>{QSize(16, 16), QSize(32, 32)};
+    }
+
+    void windowIconSizesFollowTheScreen()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QList<QSize>, sizes);
+        QCOMPARE(WindowIconSizes(ratio), sizes);
+    }
+
+    // The one 399x240 picture becomes exactly the small and the large icon, each the whole
+    // picture scaled to the square (as Windows scales an icon), at the screen's pixel ratio.
+    void windowPictureIsScaledToTheSmallAndLargeSizes_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("small");
+        QTest::newRow("96 dpi") << 1.0 << 16;
+        QTest::newRow("192 dpi") << 2.0 << 32;
+    }
+
+    void windowPictureIsScaledToTheSmallAndLargeSizes()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(int, small);
+        const QPixmap picture = PngPixmap(QStringLiteral(":/icons/window.png"));
+        const QIcon icon = IconAtWindowSizes(QIcon(picture), ratio);
+        ExpectScaledFrom(icon, picture.toImage(),
+                         {QSize(small, small), QSize(2 * small, 2 * small)});
+    }
+
+    // With several images, each size comes from the image of that size, else the smallest
+    // larger one, else the largest. Each image is one colour, so the colour names the source.
+    void bestImageIsPickedForEachSize_data()
+    {
+        QTest::addColumn<QList<QSize>>("images");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QList<QSize>>("sources"); // per size, small then large
+
+        const QList<QSize> three = {QSize(16, 16), QSize(48, 48), QSize(24, 24)};
+        QTest::newRow("exact and larger")
+            << three << 1.0 << QList<QSize>{QSize(16, 16), QSize(48, 48)};
+        QTest::newRow("larger and largest")
+            << three << 2.0 << QList<QSize>{QSize(48, 48), QSize(48, 48)};
+        QTest::newRow("smallest larger, not the first")
+            << QList<QSize>{QSize(64, 64), QSize(20, 20)} << 1.0
+            << QList<QSize>{QSize(20, 20), QSize(64, 64)};
+        // Larger in area but not in height: it cannot give 64 pixels, so the largest does.
+        QTest::newRow("too flat") << QList<QSize>{QSize(100, 60), QSize(40, 40)} << 2.0
+                                  << QList<QSize>{QSize(40, 40), QSize(100, 60)};
+        QTest::newRow("only smaller") << QList<QSize>{QSize(8, 8), QSize(12, 12)} << 1.0
+                                      << QList<QSize>{QSize(12, 12), QSize(12, 12)};
+    }
+
+    void bestImageIsPickedForEachSize()
+    {
+        QFETCH(QList<QSize>, images);
+        QFETCH(qreal, ratio);
+        QFETCH(QList<QSize>, sources);
         QIcon icon;
-        icon.addPixmap(PngPixmap(QStringLiteral(":/icons/window.png")));
-        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(399, 240)});
-        // The one picture is scaled down, keeping its proportions, for a small icon.
-        QCOMPARE(icon.pixmap(QSize(32, 32)).size(), QSize(32, 19));
+        for (const QSize& size : images)
+            icon.addPixmap(Solid(size, ColourOf(size)));
+
+        const QIcon sized = IconAtWindowSizes(icon, ratio);
+        const QList<QSize> sizes = WindowIconSizes(ratio);
+        QCOMPARE(sized.availableSizes(), sizes);
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QImage image = sized.pixmap(sizes[i], 1.0).toImage();
+            QCOMPARE(image.size(), sizes[i]);
+            QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), ColourOf(sources[i]));
+        }
+    }
+
+    void nullIconStaysNull()
+    {
+        QVERIFY(IconAtWindowSizes(QIcon(), 1.0).isNull());
+    }
+
+    // The program's window as the application creates it: its icon holds the small and large
+    // sizes only, scaled from the one picture, for the screen it is on.
+    void programWindowHoldsOnlyTheSmallAndLargeSizes()
+    {
+        TForm1* form = nullptr;
+        Application->CreateForm(form);
+        QVERIFY(form != nullptr);
+        const qreal ratio = form->screen()->devicePixelRatio();
+        // ctest runs this program a second time at twice the pixel ratio.
+        if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+            QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+        const int small = qRound(16 * ratio);
+        ExpectScaledFrom(form->windowIcon(),
+                         PngPixmap(QStringLiteral(":/icons/window.png")).toImage(),
+                         {QSize(small, small), QSize(2 * small, 2 * small)});
     }
 
     void mainIconHasThreeSizesWithAlphaAsInTheIco()
@@ -100,5 +221,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIconsQt)
+int main(int argc, char** argv)
+{
+    // The application object the program starts with, so that windows are created as in it.
+    TApplication application(argv[0]);
+    Application->Initialize();
+    TestIconsQt test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_icons_qt.moc"
