@@ -211,6 +211,9 @@ std::string ReadNote(const pugi::xml_node& nfe, Note& note)
     const auto first = [&seen](int i) { return !std::exchange(seen[i], true); };
     for (pugi::xml_node field = inf.child("ide").first_child(); field;
          field = field.next_sibling()) {
+        // Most of ide's twenty fields start with another letter than the seven read here.
+        if (!std::strchr("mtifdN", field.name()[0]))
+            continue;
         if (Is(field, "mod") && first(0)) {
             note.model = Number(field.child_value(), 2);
         } else if (Is(field, "tpNF") && first(1)) {
