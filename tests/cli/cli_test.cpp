@@ -271,6 +271,99 @@ TEST(CfopCommand, LinesCutByTheReadingBlocksStayWhole)
               runprocess::Text(input));
 }
 
+// cfop keeps at most a MiB of one line of standard input.
+constexpr std::size_t kMaxLine = 1024 * 1024;
+
+std::string TooLong(long line)
+{
+    return "cfop: line " + std::to_string(line) +
+           ": too long to be a code (more than 1048576 bytes)\n";
+}
+
+// Like ExpectRun, for runs whose output may hold megabytes when wrong: a failure shows the start.
+void ExpectRunOnLongInput(const Case& c, const Input& input)
+{
+    SCOPED_TRACE(c.name);
+    const Result r = Cfop(c.args, input);
+    const auto start = [](const std::string& text) {
+        return text.size() <= 300
+                   ? text
+                   : text.substr(0, 300) + "... (" + std::to_string(text.size()) + " bytes)";
+    };
+    EXPECT_TRUE(r.out == c.out) << start(r.out);
+    EXPECT_TRUE(r.err == c.err) << start(r.err);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+}
+
+// A line past the bound is one error, even when a code or only blanks hide in it, and the lines
+// after it are still answered with their right numbers. A line at the bound is kept whole.
+TEST(CfopCommand, OverlongLineIsOneErrorAndReadingGoesOn)
+{
+    const std::string blanks(kMaxLine - 4, ' ');
+    const std::string zeros(3'000'000, '\0');
+    const std::string letters(3'000'000, 'x');
+    ExpectRunOnLongInput({"at the bound", {}, k1101 + k5102, "", 0},
+                         runprocess::Text(blanks + "1101\n5102\n"));
+    ExpectRunOnLongInput(
+        {"a byte past the bound, the code in the dropped part", {}, k5102, TooLong(1), 1},
+        runprocess::Text(blanks + " 1101\n5102"));
+    ExpectRunOnLongInput({"megabytes of blanks", {}, k5102, TooLong(1), 1},
+                         runprocess::Text(std::string(3'000'000, ' ') + "\n5102\n"));
+    ExpectRunOnLongInput({"megabytes between codes, and a last line without a line break",
+                          {},
+                          k5102 + k1101,
+                          TooLong(2) + NotACode("line 4: \"xyz\"") + TooLong(5),
+                          1},
+                         runprocess::Text("5102\n" + zeros + "\n1101\nxyz\n" + letters));
+}
+
+// As JSON the line is an input that is not a code, its "input" the kept first MiB.
+TEST(CfopCommand, OverlongLineAsJsonIsAnInvalidInput)
+{
+    const Result r =
+        Cfop({"--json"}, runprocess::Text("5102\n" + std::string(3'000'000, '7') + "\n1101"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "");
+    const Json doc = ParseJson(r.out);
+    ASSERT_EQ(doc.size(), 3u);
+    EXPECT_EQ(doc[0].at("code").get<double>(), 5102);
+    const Json& cut = doc[1];
+    EXPECT_EQ(Keys(cut), (std::vector<std::string>{"input", "code", "kind", "text"}));
+    const std::string input = cut.at("input").get<std::string>();
+    EXPECT_EQ(input.size(), kMaxLine);
+    EXPECT_EQ(input.find_first_not_of('7'), std::string::npos);
+    EXPECT_TRUE(cut.at("code").is_null());
+    EXPECT_EQ(cut.at("kind").get<std::string>(), "invalid");
+    EXPECT_TRUE(cut.at("text").is_null());
+    EXPECT_EQ(doc[2].at("code").get<double>(), 1101);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CFOP_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CFOP_TEST_ASAN 1
+#endif
+#endif
+
+// cfop answering one code fits in 8 MiB of address space; with 16 it must read a line of 32 MB,
+// which it once held whole, to its end and answer the code after it.
+TEST(CfopCommand, OverlongLineKeepsMemorySmall)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "no ulimit on Windows";
+#elif defined(CFOP_TEST_ASAN)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+    const Result r = runprocess::Run(
+        "/bin/sh", {"-c", "ulimit -v 16384 && exec \"$0\" \"$@\"", kCfop, "--edition", "window"},
+        runprocess::Text(std::string(32'000'000, '\0') + "\n5102\n"));
+    EXPECT_EQ(r.out, k5102);
+    EXPECT_EQ(r.err, TooLong(1));
+    EXPECT_EQ(r.exitCode, 1);
+#endif
+}
+
 TEST(CfopCommand, NoCodeAndNothingToReadIsAUsageError)
 {
     const std::string nothing = "cfop: no code given, and none on standard input\n" + kTryHelp;
