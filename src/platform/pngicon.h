@@ -1,8 +1,8 @@
 // Pictures and icons from PNG files, read by Qt's own PNG reader alone, and a window's icon at
-// the sizes the window system shows it. Qt's usual loaders
-// (QPixmap(file), QIcon(file)) first offer every file to every image plugin, in case one of
-// them wants to override a built-in format, and so load all of them at start-up; naming the
-// format and turning detection off reads the file with the built-in reader only.
+// the sizes the window system shows it. Qt's usual loaders (QPixmap(file), QIcon(file)) first
+// offer every file to every image plugin, in case one of them wants to override a built-in
+// format, and so load all of them at start-up; naming the format and turning detection off reads
+// the file with the built-in reader only.
 #pragma once
 
 #include <QIcon>
