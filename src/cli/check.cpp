@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 namespace cfopcli {
@@ -46,14 +47,27 @@ std::string NameOf(const fs::path& path)
 
 // Name order, folder by folder: a separator sorts before any character, so "a/z.xml" comes
 // before "a-b/a.xml" as it does in a listing of folder a.
+// The names of a folder's files share their folder's path: the common part is skipped as bytes,
+// and only where the bytes differ does the order of characters matter.
 bool InNameOrder(const std::string& a, const std::string& b)
 {
     const auto key = [](char c) {
         return c == '/' || c == fs::path::preferred_separator ? 0
                                                               : static_cast<unsigned char>(c) + 1;
     };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&key](char x, char y) { return key(x) < key(y); });
+    auto x = a.begin();
+    auto y = b.begin();
+    for (;;) {
+        std::tie(x, y) = std::mismatch(x, a.end(), y, b.end());
+        if (y == b.end())
+            return false; // equal, or b is a beginning of a
+        if (x == a.end())
+            return true;
+        if (key(*x) != key(*y))
+            return key(*x) < key(*y);
+        ++x; // '/' and '\\' on Windows: the same separator
+        ++y;
+    }
 }
 
 bool IsXmlFile(const fs::directory_entry& entry)
