@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <tuple>
 #include <vector>
 
 namespace cfopcli {
@@ -46,28 +45,16 @@ std::string NameOf(const fs::path& path)
 }
 
 // Name order, folder by folder: a separator sorts before any character, so "a/z.xml" comes
-// before "a-b/a.xml" as it does in a listing of folder a.
-// The names of a folder's files share their folder's path: the common part is skipped as bytes,
-// and only where the bytes differ does the order of characters matter.
-bool InNameOrder(const std::string& a, const std::string& b)
+// before "a-b/a.xml" as it does in a listing of folder a. Names are written with '/' alone (NameOf)
+// and none holds a NUL, so with each '/' made a NUL for the while, that order is the plain byte
+// order of the names, and the sort compares them a memcmp at a time.
+void SortInNameOrder(std::vector<std::string>& names)
 {
-    const auto key = [](char c) {
-        return c == '/' || c == fs::path::preferred_separator ? 0
-                                                              : static_cast<unsigned char>(c) + 1;
-    };
-    auto x = a.begin();
-    auto y = b.begin();
-    for (;;) {
-        std::tie(x, y) = std::mismatch(x, a.end(), y, b.end());
-        if (y == b.end())
-            return false; // equal, or b is a beginning of a
-        if (x == a.end())
-            return true;
-        if (key(*x) != key(*y))
-            return key(*x) < key(*y);
-        ++x; // '/' and '\\' on Windows: the same separator
-        ++y;
-    }
+    for (std::string& name : names)
+        std::replace(name.begin(), name.end(), '/', '\0');
+    std::sort(names.begin(), names.end());
+    for (std::string& name : names)
+        std::replace(name.begin(), name.end(), '\0', '/');
 }
 
 bool IsXmlFile(const fs::directory_entry& entry)
@@ -95,10 +82,13 @@ Bytes ReadLimited(std::FILE* file, std::string& buffer)
     buffer.resize(cfop::nfe::kMaxFileBytes + 1);
     std::size_t size = 0;
     while (size < buffer.size()) {
-        const std::size_t got = std::fread(buffer.data() + size, 1, buffer.size() - size, file);
-        if (got == 0)
-            break;
+        const std::size_t wanted = buffer.size() - size;
+        const std::size_t got = std::fread(buffer.data() + size, 1, wanted, file);
         size += got;
+        // Short: the end of the file or an error. Asking again would cost one more read from the
+        // system for every file.
+        if (got < wanted)
+            break;
     }
     if (std::ferror(file))
         return {{}, "cannot read the file"};
@@ -160,7 +150,7 @@ public:
             Failed(std::string(operand), "cannot read the folder: " + error.message());
             return;
         }
-        std::sort(files.begin(), files.end(), InNameOrder);
+        SortInNameOrder(files);
         for (const std::string& file : files)
             File({file, PathOf(file)});
     }
