@@ -95,16 +95,29 @@ Bytes ReadLimited(std::FILE* file, std::string& buffer)
     return {std::string_view(buffer.data(), size), {}};
 }
 
+// Whether the system says the file is over the reader's limit.
+bool IsTooLarge(const fs::path& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return !error && size > cfop::nfe::kMaxFileBytes;
+}
+
+Bytes TooLarge()
+{
+    return {{},
+            "larger than " + std::to_string(cfop::nfe::kMaxFileBytes / 1024 / 1024) +
+                " MiB; a real note is well under that"};
+}
+
+// A file over the limit is read no further than one byte past it, and the reader refuses it as
+// too large. Its size is asked of the system only when the file cannot be read, so that such a
+// file is still named as too large: asking for every file would cost one more system call each,
+// as much as a twentieth of the whole check.
 Bytes ReadInput(const Input& input, std::string& buffer)
 {
     if (input.standardInput)
         return ReadLimited(stdin, buffer);
-    std::error_code error;
-    const auto size = fs::file_size(input.path, error);
-    if (!error && size > cfop::nfe::kMaxFileBytes)
-        return {{},
-                "larger than " + std::to_string(cfop::nfe::kMaxFileBytes / 1024 / 1024) +
-                    " MiB; a real note is well under that"};
 #ifdef _WIN32
     std::FILE* file = _wfopen(input.path.c_str(), L"rb");
 #else
@@ -112,10 +125,12 @@ Bytes ReadInput(const Input& input, std::string& buffer)
 #endif
     if (!file) {
         const std::error_code why(errno, std::generic_category());
-        return {{}, "cannot open: " + why.message()};
+        return IsTooLarge(input.path) ? TooLarge() : Bytes{{}, "cannot open: " + why.message()};
     }
     Bytes bytes = ReadLimited(file, buffer);
     std::fclose(file);
+    if (!bytes.error.empty() && IsTooLarge(input.path))
+        return TooLarge();
     return bytes;
 }
 
