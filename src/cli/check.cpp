@@ -112,8 +112,8 @@ Bytes TooLarge()
 
 // A file over the limit is read no further than one byte past it, and the reader refuses it as
 // too large. Its size is asked of the system only when the file cannot be read, so that such a
-// file is still named as too large: asking for every file would cost one more system call each,
-// as much as a twentieth of the whole check.
+// file is still named as too large: asking for every file would cost one more system call each
+// (a path looked up again) for what the bounded read finds anyway.
 Bytes ReadInput(const Input& input, std::string& buffer)
 {
     if (input.standardInput)
