@@ -45,15 +45,16 @@ std::string NameOf(const fs::path& path)
 }
 
 // Name order, folder by folder: a separator sorts before any character, so "a/z.xml" comes
-// before "a-b/a.xml" as it does in a listing of folder a.
-bool InNameOrder(const std::string& a, const std::string& b)
+// before "a-b/a.xml" as it does in a listing of folder a. Names are written with '/' alone (NameOf)
+// and none holds a NUL, so with each '/' made a NUL for the while, that order is the plain byte
+// order of the names, and the sort compares them a memcmp at a time.
+void SortInNameOrder(std::vector<std::string>& names)
 {
-    const auto key = [](char c) {
-        return c == '/' || c == fs::path::preferred_separator ? 0
-                                                              : static_cast<unsigned char>(c) + 1;
-    };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&key](char x, char y) { return key(x) < key(y); });
+    for (std::string& name : names)
+        std::replace(name.begin(), name.end(), '/', '\0');
+    std::sort(names.begin(), names.end());
+    for (std::string& name : names)
+        std::replace(name.begin(), name.end(), '\0', '/');
 }
 
 bool IsXmlFile(const fs::directory_entry& entry)
@@ -81,26 +82,42 @@ Bytes ReadLimited(std::FILE* file, std::string& buffer)
     buffer.resize(cfop::nfe::kMaxFileBytes + 1);
     std::size_t size = 0;
     while (size < buffer.size()) {
-        const std::size_t got = std::fread(buffer.data() + size, 1, buffer.size() - size, file);
-        if (got == 0)
-            break;
+        const std::size_t wanted = buffer.size() - size;
+        const std::size_t got = std::fread(buffer.data() + size, 1, wanted, file);
         size += got;
+        // Short: the end of the file or an error. Asking again would cost one more read from the
+        // system for every file.
+        if (got < wanted)
+            break;
     }
     if (std::ferror(file))
         return {{}, "cannot read the file"};
     return {std::string_view(buffer.data(), size), {}};
 }
 
+// Whether the system says the file is over the reader's limit.
+bool IsTooLarge(const fs::path& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return !error && size > cfop::nfe::kMaxFileBytes;
+}
+
+Bytes TooLarge()
+{
+    return {{},
+            "larger than " + std::to_string(cfop::nfe::kMaxFileBytes / 1024 / 1024) +
+                " MiB; a real note is well under that"};
+}
+
+// A file over the limit is read no further than one byte past it, and the reader refuses it as
+// too large. Its size is asked of the system only when the file cannot be read, so that such a
+// file is still named as too large: asking for every file would cost one more system call each
+// (a path looked up again) for what the bounded read finds anyway.
 Bytes ReadInput(const Input& input, std::string& buffer)
 {
     if (input.standardInput)
         return ReadLimited(stdin, buffer);
-    std::error_code error;
-    const auto size = fs::file_size(input.path, error);
-    if (!error && size > cfop::nfe::kMaxFileBytes)
-        return {{},
-                "larger than " + std::to_string(cfop::nfe::kMaxFileBytes / 1024 / 1024) +
-                    " MiB; a real note is well under that"};
 #ifdef _WIN32
     std::FILE* file = _wfopen(input.path.c_str(), L"rb");
 #else
@@ -108,10 +125,12 @@ Bytes ReadInput(const Input& input, std::string& buffer)
 #endif
     if (!file) {
         const std::error_code why(errno, std::generic_category());
-        return {{}, "cannot open: " + why.message()};
+        return IsTooLarge(input.path) ? TooLarge() : Bytes{{}, "cannot open: " + why.message()};
     }
     Bytes bytes = ReadLimited(file, buffer);
     std::fclose(file);
+    if (!bytes.error.empty() && IsTooLarge(input.path))
+        return TooLarge();
     return bytes;
 }
 
@@ -146,7 +165,7 @@ public:
             Failed(std::string(operand), "cannot read the folder: " + error.message());
             return;
         }
-        std::sort(files.begin(), files.end(), InNameOrder);
+        SortInNameOrder(files);
         for (const std::string& file : files)
             File({file, PathOf(file)});
     }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -39,11 +38,19 @@ std::string Where(std::string_view bytes, std::size_t offset)
 // The byte offset of the first ill-formed UTF-8 sequence, or npos.
 std::size_t FirstInvalidUtf8(std::string_view bytes)
 {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     for (std::size_t i = 0; i < bytes.size();) {
-        // Most of a note is ASCII: eight bytes at a time while none has its high bit set.
-        std::uint64_t word;
+        // Most of a note is ASCII: 32 bytes at a time while none has its high bit set, then
+        // eight at a time near the end or near a character beyond ASCII.
+        std::uint64_t words[4];
+        if (i + sizeof words <= bytes.size() &&
+            (std::memcpy(words, bytes.data() + i, sizeof words),
+             ((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0)) {
+            i += sizeof words;
+            continue;
+        }
         if (i + 8 <= bytes.size() &&
-            (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080u) == 0)) {
+            (std::memcpy(words, bytes.data() + i, 8), (words[0] & kHighBits) == 0)) {
             i += 8;
             continue;
         }
@@ -62,6 +69,10 @@ std::size_t FirstInvalidUtf8(std::string_view bytes)
 // A value of the file inside a message: on one line, and short.
 std::string Shown(std::string_view text, std::size_t limit = 40)
 {
+    // Most values (every access key) are short and printable ASCII: shown as they are.
+    if (text.size() <= limit &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return std::string(text);
     std::string out;
     std::size_t characters = 0;
     utf8::ForEachCodePoint(text, [&](char32_t c) {
@@ -84,6 +95,29 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// Whether a node's name is `expected`. Every node of a note is asked, so this is a few unrolled
+// comparisons rather than a call to strcmp; they stop at the first difference, so a shorter name
+// is never read past its end. N counts the terminating NUL.
+template <std::size_t N, std::size_t... I>
+bool NameIs(const char* name, const char (&expected)[N], std::index_sequence<I...>)
+{
+    return ((name[I] == expected[I]) && ...);
+}
+
+template <std::size_t N> bool NameIs(const char* name, const char (&expected)[N])
+{
+    return NameIs(name, expected, std::make_index_sequence<N>());
+}
+
+// Calls visit(child, name) for each child of `parent`, of any kind, in document order: one walk
+// over a parent's children instead of one lookup by name per field, each of which would walk
+// them again. As pugixml's own lookups by name, this sees every node that has a name.
+template <typename Visit> void ForEachChild(const pugi::xml_node& parent, Visit visit)
+{
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        visit(child, child.name());
+}
+
 std::optional<std::string> Text(const pugi::xml_node& node, const char* path)
 {
     const pugi::xml_node found = node.first_element_by_path(path);
@@ -92,13 +126,8 @@ std::optional<std::string> Text(const pugi::xml_node& node, const char* path)
     return std::string(found.child_value());
 }
 
-bool Has(const pugi::xml_node& node, const char* path)
-{
-    return static_cast<bool>(node.first_element_by_path(path));
-}
-
 // A small whole number written with digits only ("1", "55", "0001"), as the layout writes them.
-std::optional<int> Number(std::string_view text, std::size_t maxDigits)
+inline std::optional<int> Number(std::string_view text, std::size_t maxDigits)
 {
     if (text.empty() || text.size() > maxDigits)
         return std::nullopt;
@@ -111,34 +140,13 @@ std::optional<int> Number(std::string_view text, std::size_t maxDigits)
     return value;
 }
 
-std::optional<std::string> EitherText(const pugi::xml_node& node, const char* a, const char* b)
+void ReadProduct(const pugi::xml_node& prod, Item& item)
 {
-    auto text = Text(node, a);
-    return text ? text : Text(node, b);
-}
-
-bool Is(const pugi::xml_node& node, const char* name)
-{
-    return std::strcmp(node.name(), name) == 0;
-}
-
-std::optional<std::string> ValueOf(const pugi::xml_node& node)
-{
-    return std::string(node.child_value());
-}
-
-// One pass over prod's and imposto's children: an item has a few dozen of them, and looking each
-// field up by name would walk them again for every field.
-Item ReadItem(const pugi::xml_node& det, int position)
-{
-    Item item;
-    item.number = Number(det.attribute("nItem").value(), 3).value_or(position);
-    for (pugi::xml_node field = det.child("prod").first_child(); field;
-         field = field.next_sibling()) {
+    ForEachChild(prod, [&item](const pugi::xml_node& field, const char* name) {
         // By first letter: prod has a dozen fields and only five matter here.
-        switch (field.name()[0]) {
+        switch (name[0]) {
         case 'C':
-            if (Is(field, "CFOP")) {
+            if (NameIs(name, "CFOP")) {
                 const std::string_view cfop = field.child_value();
                 item.hasCfop = true;
                 if (cfop.size() == 4)
@@ -146,18 +154,18 @@ Item ReadItem(const pugi::xml_node& det, int position)
             }
             break;
         case 'N':
-            if (Is(field, "NCM"))
-                item.ncm = ValueOf(field);
+            if (NameIs(name, "NCM"))
+                item.ncm.emplace(field.child_value());
             break;
         case 'D':
-            item.hasDi = item.hasDi || Is(field, "DI");
+            item.hasDi = item.hasDi || NameIs(name, "DI");
             break;
         case 'd':
-            if (Is(field, "detExport"))
+            if (NameIs(name, "detExport"))
                 item.hasExportInd = item.hasExportInd || field.child("exportInd");
             break;
         case 'c':
-            if (Is(field, "comb") && !item.hasComb) {
+            if (NameIs(name, "comb") && !item.hasComb) {
                 item.hasComb = true;
                 item.hasEncerrante = static_cast<bool>(field.child("encerrante"));
                 item.combUfCons = Text(field, "UFCons");
@@ -166,28 +174,133 @@ Item ReadItem(const pugi::xml_node& det, int position)
         default:
             break;
         }
-    }
+    });
+}
 
-    for (pugi::xml_node tax = det.child("imposto").first_child(); tax; tax = tax.next_sibling()) {
-        if (Is(tax, "IPI")) {
+void ReadTaxes(const pugi::xml_node& imposto, Item& item)
+{
+    ForEachChild(imposto, [&item](const pugi::xml_node& tax, const char* name) {
+        if (NameIs(name, "IPI")) {
             item.hasIpi = true;
-        } else if (Is(tax, "II")) {
+        } else if (NameIs(name, "II")) {
             item.hasIi = true;
-        } else if (Is(tax, "ICMS")) {
+        } else if (NameIs(name, "ICMS")) {
             // The ICMS group is the one element under ICMS (ICMS00, ICMS40, ICMSSN102...).
-            const pugi::xml_node icms = tax.find_child(
-                [](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
-            for (pugi::xml_node value = icms.first_child(); value; value = value.next_sibling()) {
-                if (Is(value, "CST") && !item.icmsCst)
-                    item.icmsCst = ValueOf(value);
-                else if (Is(value, "CSOSN") && !item.icmsCsosn)
-                    item.icmsCsosn = ValueOf(value);
-                else if (Is(value, "motDesICMS") && !item.motDesIcms)
-                    item.motDesIcms = ValueOf(value);
-            }
+            pugi::xml_node group = tax.first_child();
+            while (group && group.type() != pugi::node_element)
+                group = group.next_sibling();
+            ForEachChild(group, [&item](const pugi::xml_node& value, const char* field) {
+                if (NameIs(field, "CST")) {
+                    if (!item.icmsCst)
+                        item.icmsCst.emplace(value.child_value());
+                } else if (NameIs(field, "CSOSN")) {
+                    if (!item.icmsCsosn)
+                        item.icmsCsosn.emplace(value.child_value());
+                } else if (NameIs(field, "motDesICMS")) {
+                    if (!item.motDesIcms)
+                        item.motDesIcms.emplace(value.child_value());
+                }
+            });
         }
-    }
-    return item;
+    });
+}
+
+// An item's fields, from the first prod and the first imposto of its det.
+void ReadItem(const pugi::xml_node& det, int position, Item& item)
+{
+    item.number = Number(det.attribute("nItem").value(), 3).value_or(position);
+    bool product = false;
+    bool taxes = false;
+    ForEachChild(det, [&](const pugi::xml_node& part, const char* name) {
+        if (NameIs(name, "prod")) {
+            if (!std::exchange(product, true))
+                ReadProduct(part, item);
+        } else if (NameIs(name, "imposto")) {
+            if (!std::exchange(taxes, true))
+                ReadTaxes(part, item);
+        }
+    });
+}
+
+// The first of each name counts, in ide as everywhere a field is read.
+void ReadIdentification(const pugi::xml_node& ide, Note& note)
+{
+    bool seen[6] = {};
+    const auto first = [&seen](int i) { return !std::exchange(seen[i], true); };
+    ForEachChild(ide, [&](const pugi::xml_node& field, const char* name) {
+        switch (name[0]) {
+        case 'm':
+            if (NameIs(name, "mod") && first(0))
+                note.model = Number(field.child_value(), 2);
+            break;
+        case 't':
+            if (NameIs(name, "tpNF")) {
+                if (first(1))
+                    note.tpNF = Number(field.child_value(), 1);
+            } else if (NameIs(name, "tpNFCredito") && first(4)) {
+                note.tpNFCredito.emplace(field.child_value());
+            }
+            break;
+        case 'i':
+            if (NameIs(name, "idDest") && first(2))
+                note.idDest = Number(field.child_value(), 1);
+            break;
+        case 'f':
+            if (NameIs(name, "finNFe") && first(3))
+                note.finNFe = Number(field.child_value(), 1);
+            break;
+        case 'd':
+            if (NameIs(name, "dhEmi") && first(5)) {
+                const std::string_view dhEmi = field.child_value();
+                if (dhEmi.size() >= 10)
+                    note.issueDay = ParseIsoDate(dhEmi.substr(0, 10));
+            }
+            break;
+        case 'N':
+            if (NameIs(name, "NFref"))
+                note.hasNfRef = true;
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// A party of the note, issuer or recipient: its CNPJ (or else its CPF), the UF of the first
+// address that has one, and whether it has an idEstrangeiro.
+struct Party
+{
+    std::optional<std::string> uf;
+    std::optional<std::string> id;
+    bool hasIdEstrangeiro = false;
+};
+
+template <std::size_t N> Party ReadParty(const pugi::xml_node& party, const char (&address)[N])
+{
+    Party read;
+    const char* cnpj = nullptr;
+    const char* cpf = nullptr;
+    ForEachChild(party, [&](const pugi::xml_node& field, const char* name) {
+        if (NameIs(name, "CNPJ")) {
+            if (!cnpj)
+                cnpj = field.child_value();
+        } else if (NameIs(name, "CPF")) {
+            if (!cpf)
+                cpf = field.child_value();
+        } else if (NameIs(name, address)) {
+            if (!read.uf) {
+                if (const pugi::xml_node uf = field.child("UF"))
+                    read.uf.emplace(uf.child_value());
+            }
+        } else if (NameIs(name, "idEstrangeiro")) {
+            read.hasIdEstrangeiro = true;
+        }
+    });
+    if (cnpj)
+        read.id.emplace(cnpj);
+    else if (cpf)
+        read.id.emplace(cpf);
+    return read;
 }
 
 // Reads one NFe element; returns an error text, empty when read.
@@ -206,46 +319,48 @@ std::string ReadNote(const pugi::xml_node& nfe, Note& note)
         id.remove_prefix(3);
     note.key = Shown(id, 60); // an access key has 44 digits
 
-    // One pass over ide, as over an item's fields; the first of each name counts.
-    bool seen[6] = {};
-    const auto first = [&seen](int i) { return !std::exchange(seen[i], true); };
-    for (pugi::xml_node field = inf.child("ide").first_child(); field;
-         field = field.next_sibling()) {
-        // Most of ide's twenty fields start with another letter than the seven read here.
-        if (!std::strchr("mtifdN", field.name()[0]))
-            continue;
-        if (Is(field, "mod") && first(0)) {
-            note.model = Number(field.child_value(), 2);
-        } else if (Is(field, "tpNF") && first(1)) {
-            note.tpNF = Number(field.child_value(), 1);
-        } else if (Is(field, "idDest") && first(2)) {
-            note.idDest = Number(field.child_value(), 1);
-        } else if (Is(field, "finNFe") && first(3)) {
-            note.finNFe = Number(field.child_value(), 1);
-        } else if (Is(field, "tpNFCredito") && first(4)) {
-            note.tpNFCredito = ValueOf(field);
-        } else if (Is(field, "dhEmi") && first(5)) {
-            const std::string_view dhEmi = field.child_value();
-            if (dhEmi.size() >= 10)
-                note.issueDay = ParseIsoDate(dhEmi.substr(0, 10));
-        } else if (Is(field, "NFref")) {
-            note.hasNfRef = true;
+    // One walk over infNFe's children for ide, emit and dest (the first of each) and to count
+    // the items, then the items from the first of them.
+    bool ide = false;
+    bool emit = false;
+    bool dest = false;
+    pugi::xml_node firstDet;
+    std::size_t dets = 0;
+    ForEachChild(inf, [&](const pugi::xml_node& part, const char* name) {
+        switch (name[0]) {
+        case 'i':
+            if (NameIs(name, "ide") && !std::exchange(ide, true))
+                ReadIdentification(part, note);
+            break;
+        case 'e':
+            if (NameIs(name, "emit") && !std::exchange(emit, true)) {
+                Party issuer = ReadParty(part, "enderEmit");
+                note.issuerUf = std::move(issuer.uf);
+                note.issuerId = std::move(issuer.id);
+            }
+            break;
+        case 'd':
+            if (NameIs(name, "det")) {
+                if (dets++ == 0)
+                    firstDet = part;
+            } else if (NameIs(name, "dest") && !std::exchange(dest, true)) {
+                Party recipient = ReadParty(part, "enderDest");
+                note.recipientUf = std::move(recipient.uf);
+                note.recipientId = std::move(recipient.id);
+                note.recipientHasIdEstrangeiro = recipient.hasIdEstrangeiro;
+            }
+            break;
+        default:
+            break;
         }
-    }
+    });
 
-    const pugi::xml_node emit = inf.child("emit");
-    note.issuerUf = Text(emit, "enderEmit/UF");
-    note.issuerId = EitherText(emit, "CNPJ", "CPF");
-    const pugi::xml_node dest = inf.child("dest");
-    note.recipientUf = Text(dest, "enderDest/UF");
-    note.recipientId = EitherText(dest, "CNPJ", "CPF");
-    note.recipientHasIdEstrangeiro = Has(dest, "idEstrangeiro");
-
-    const auto dets = inf.children("det");
-    note.items.reserve(static_cast<std::size_t>(std::distance(dets.begin(), dets.end())));
+    note.items.reserve(dets);
     int position = 0;
-    for (const pugi::xml_node& det : dets)
-        note.items.push_back(ReadItem(det, ++position));
+    for (pugi::xml_node det = firstDet; det; det = det.next_sibling()) {
+        if (NameIs(det.name(), "det"))
+            ReadItem(det, ++position, note.items.emplace_back());
+    }
     return {};
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <type_traits>
+#include <utility>
 
 namespace cfop::nfe {
 namespace {
@@ -274,13 +276,42 @@ bool IsChecked(const Note& note)
     return !Is(note.model, 65);
 }
 
+namespace {
+
+// The rules about the whole note, then those about an item, each in the manual's order. The loop
+// over the rules is unrolled at compile time: each call goes to a known predicate, which the
+// compiler inlines, instead of through a pointer for every rule of every item.
+template <std::size_t... R>
+void CheckNote(const Note& note, std::vector<Rejection>& rejections, std::index_sequence<R...>)
+{
+    const auto check = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+        if constexpr (kPredicates[I].note != nullptr) {
+            if (kPredicates[I].note(note))
+                rejections.push_back({&kRules[I], std::nullopt, std::nullopt});
+        }
+    };
+    (check(std::integral_constant<std::size_t, R>()), ...);
+}
+
+template <std::size_t... R>
+void CheckItem(const Facts& facts, std::vector<Rejection>& rejections, std::index_sequence<R...>)
+{
+    const auto check = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+        if constexpr (kPredicates[I].item != nullptr) {
+            if (kPredicates[I].item(facts))
+                rejections.push_back({&kRules[I], facts.item.number, facts.cfop});
+        }
+    };
+    (check(std::integral_constant<std::size_t, R>()), ...);
+}
+
+} // namespace
+
 std::vector<Rejection> Check(const Note& note)
 {
+    constexpr auto kEveryRule = std::make_index_sequence<std::size(kRules)>();
     std::vector<Rejection> rejections;
-    for (std::size_t r = 0; r < std::size(kRules); ++r) {
-        if (kPredicates[r].note && kPredicates[r].note(note))
-            rejections.push_back({&kRules[r], std::nullopt, std::nullopt});
-    }
+    CheckNote(note, rejections, kEveryRule);
     static const Rule* const kUnknownCode = FindRule("I08-04");
     for (const Item& item : note.items) {
         if (!item.cfop) {
@@ -289,11 +320,8 @@ std::vector<Rejection> Check(const Note& note)
                 rejections.push_back({kUnknownCode, item.number, std::nullopt});
             continue;
         }
-        const Facts facts{note, item, *item.cfop, FindTableEntry(*item.cfop)};
-        for (std::size_t r = 0; r < std::size(kRules); ++r) {
-            if (kPredicates[r].item && kPredicates[r].item(facts))
-                rejections.push_back({&kRules[r], item.number, item.cfop});
-        }
+        CheckItem(Facts{note, item, *item.cfop, FindTableEntry(*item.cfop)}, rejections,
+                  kEveryRule);
     }
     return rejections;
 }

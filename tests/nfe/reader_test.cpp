@@ -95,6 +95,50 @@ TEST(Reader, ReadsTheFieldsTheRulesNeed)
                  plain.items.at(0).combUfCons || plain.items.at(0).motDesIcms);
 }
 
+// The first occurrence of `from` in `text` replaced by `to`.
+std::string ReplacedOnce(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// Where an element is repeated the first one counts, as pugixml's lookups by name find it: the
+// reader walks each parent's children once instead, and must still read what a lookup reads.
+TEST(Reader, TakesTheFirstOfRepeatedElements)
+{
+    NoteSpec n;
+    n.ideExtra = std::string("<tpNF>0</tpNF><idDest>2</idDest>") + kReference;
+    n.issuerUf = "RJ";
+    n.recipientId = "<CPF>11111111111</CPF><CNPJ>33333333000191</CNPJ><CNPJ>44444444000191</CNPJ>";
+    n.items = {Item("5102"), Item("5405")};
+    n.items[0].impostoExtra = "<ICMS><ICMS40><CST>41</CST></ICMS40></ICMS>";
+    std::string xml = NoteFile(n);
+    // The issuer's first address has no UF: the UF is that of the first address that has one.
+    xml = ReplacedOnce(xml, "<xMun>SAO PAULO</xMun>",
+                       "<xMun>SAO PAULO</xMun></enderEmit><enderEmit>");
+    // A second prod and imposto in an item are not read; other elements between the items are no
+    // items, nor is an element of another prefix.
+    xml = ReplacedOnce(xml, "</imposto></det>",
+                       "</imposto><prod><CFOP>6102</CFOP><DI/></prod><imposto><II/></imposto></det>"
+                       "<infAdProd/><nfe:det nItem=\"9\"/>");
+
+    const auto read = ReadNotes(xml);
+    ASSERT_EQ(read.error, "");
+    const cfop::nfe::Note& note = read.notes.at(0);
+    EXPECT_EQ(note.tpNF, 1);
+    EXPECT_EQ(note.idDest, 1);
+    EXPECT_TRUE(note.hasNfRef);
+    EXPECT_EQ(note.issuerUf, "RJ");
+    EXPECT_EQ(note.recipientId, "33333333000191"); // the CNPJ before any CPF
+    ASSERT_EQ(note.items.size(), 2u);
+    EXPECT_EQ(note.items[0].cfop, 5102);
+    EXPECT_FALSE(note.items[0].hasDi || note.items[0].hasIi);
+    EXPECT_EQ(note.items[0].icmsCst, "00");
+    EXPECT_EQ(note.items[1].number, 2);
+    EXPECT_EQ(note.items[1].cfop, 5405);
+}
+
 struct BadFile
 {
     const char* name;
