@@ -69,9 +69,9 @@ void CancelMouseCapture()
 }
 
 // The report box, telling of an answer to end the program the moment it is given. exec()
-// returns only once the box's own loop has let go, and that loop may still deliver events queued
-// before the answer (Windows' does, before it looks at the request to leave): acted upon only
-// then, the answer would let a handler run after the user chose to end the program.
+// returns only once the box's own loop has let go, and that loop still delivers whatever was
+// queued before the answer in the same pass (on Windows, Qt's short timers arrive queued too):
+// acted upon only then, the answer would let a handler run after the user chose to end.
 class ReportBox final : public QMessageBox
 {
 public:
