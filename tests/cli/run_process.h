@@ -420,9 +420,23 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
     startup.hStdOutput = childOutput;
     startup.hStdError = err.Get();
     PROCESS_INFORMATION child{};
-    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &child))
-        throw std::runtime_error("cannot start " + program);
+    // wine's CreateProcessW fails now and then with ERROR_INTERNAL_ERROR, about one start in
+    // 2000 to 3000 (tests/windows/wine_createprocess.c shows it without our code): on that error
+    // alone the start is tried again.
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                           nullptr, nullptr, &startup, &child)) {
+            error = ERROR_SUCCESS;
+            break;
+        }
+        error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR)
+            break;
+    }
+    if (error != ERROR_SUCCESS)
+        throw std::runtime_error("cannot start " + program + " (Windows error " +
+                                 std::to_string(error) + ")");
     detail::Handle process(child.hProcess);
     detail::Handle thread(child.hThread);
 

@@ -90,6 +90,24 @@ QStringList Lines(const QByteArray& output)
     return lines;
 }
 
+// Starts the scenario program. wine's CreateProcessW fails now and then with an internal error,
+// about one start in 2000 to 3000 (tests/windows/wine_createprocess.c shows it without our code),
+// so on Windows a start that fails is tried again; a program that cannot start fails every time.
+bool StartScenario(QProcess& process, const QStringList& arguments)
+{
+#ifdef Q_OS_WIN
+    constexpr int kAttempts = 3;
+#else
+    constexpr int kAttempts = 1;
+#endif
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        process.start(QStringLiteral(SCENARIO_PROGRAM), arguments);
+        if (process.waitForStarted())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class ApplicationTest : public QObject
@@ -305,8 +323,7 @@ private slots:
         QFETCH(QStringList, output);
 
         QProcess process;
-        process.start(QStringLiteral(SCENARIO_PROGRAM), arguments);
-        QVERIFY(process.waitForStarted());
+        QVERIFY(StartScenario(process, arguments));
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
