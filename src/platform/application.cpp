@@ -127,6 +127,11 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        // Once the user has ended the program, input already queued (a key pressed, a click
+        // given while the report was up) reaches no widget: some widgets handle input in event
+        // handlers of their own that no guard wraps.
+        if (owner_.Ended() && event->isInputEvent())
+            return true;
         try {
             const bool result = QApplication::notify(receiver, event);
             // Closing the main window ends the program; the window asks no question first.

@@ -2,11 +2,13 @@
 // argument, so that tests can watch how the program ends: its exit code and what it printed.
 // It answers its own report boxes: every box that comes up is printed and answered with the
 // next of the answers given after the scenario's name (ok, enter, cancel, escape, close, or
-// fail: a handler that fails while the box is up), with a handler queued right behind it.
+// fail: a handler that fails while the box is up), with a key press for the main window and a
+// handler queued right behind it.
 #include "platform/application.h"
 #include "platform/regional.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -52,10 +54,23 @@ void Answer(QMessageBox* box, const std::string& answer)
         Guarded([] { throw std::runtime_error("Failure inside the report"); });
 }
 
+// Says when a key reaches it after a report was answered: input must not reach any widget of
+// the program once it was ended, not even one whose own event handler is not guarded.
 class PlainForm : public QWidget
 {
 public:
     PlainForm() { resize(200, 100); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        static bool said = false;
+        if (answered && !said) {
+            said = true;
+            Say(QStringLiteral("a key reached the window after the answer"));
+        }
+        QWidget::keyPressEvent(event);
+    }
 };
 
 PlainForm* Form1 = nullptr;
@@ -101,6 +116,9 @@ void WatchForReports()
                     Answer(box, answer);
             },
             Qt::QueuedConnection);
+        if (Form1 != nullptr)
+            QCoreApplication::postEvent(Form1, new QKeyEvent(QEvent::KeyPress, Qt::Key_A,
+                                                             Qt::NoModifier, QStringLiteral("a")));
         QMetaObject::invokeMethod(qApp, HandlerAfterAnswer, Qt::QueuedConnection);
     });
     timer->start(5);
