@@ -54,8 +54,8 @@ void Answer(QMessageBox* box, const std::string& answer)
         Guarded([] { throw std::runtime_error("Failure inside the report"); });
 }
 
-// Says when a key reaches it after a report was answered: input must not reach any widget of
-// the program once it was ended, not even one whose own event handler is not guarded.
+// Says when a key reaches it once the program was ended: input must not reach any widget then,
+// not even one whose own event handler is not guarded.
 class PlainForm : public QWidget
 {
 public:
@@ -64,11 +64,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        static bool said = false;
-        if (answered && !said) {
-            said = true;
-            Say(QStringLiteral("a key reached the window after the answer"));
-        }
+        if (Application->Ended())
+            Say(QStringLiteral("a key reached the window after the end"));
         QWidget::keyPressEvent(event);
     }
 };

@@ -276,7 +276,6 @@ private slots:
             QStringLiteral("box: Lumetra CFOP | \"12a\" is an invalid float.") + tail;
         const QString returned = QStringLiteral("run returned");
         const QString goesOn = QStringLiteral("handler ran after the answer");
-        const QString typed = QStringLiteral("a key reached the window after the answer");
         const QString noForm = QStringLiteral("no form");
         const QString afterLoop = QStringLiteral("handler ran after the loop");
 
@@ -284,10 +283,9 @@ private slots:
             << QStringList{"close"} << 0 << QStringList{returned, afterLoop};
 
         QTest::newRow("running: OK") << QStringList{"running-failure", "ok"} << 0
-                                     << QStringList{runningBox, typed, goesOn, returned, afterLoop};
-        QTest::newRow("running: Enter")
-            << QStringList{"running-failure", "enter"} << 0
-            << QStringList{runningBox, typed, goesOn, returned, afterLoop};
+                                     << QStringList{runningBox, goesOn, returned, afterLoop};
+        QTest::newRow("running: Enter") << QStringList{"running-failure", "enter"} << 0
+                                        << QStringList{runningBox, goesOn, returned, afterLoop};
         for (const char* answer : {"cancel", "escape", "close"})
             QTest::addRow("running: %s", answer)
                 << QStringList{"running-failure", answer} << 0 << QStringList{runningBox, returned};
