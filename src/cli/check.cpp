@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -95,25 +94,8 @@ Bytes ReadLimited(std::FILE* file, std::string& buffer)
     return {std::string_view(buffer.data(), size), {}};
 }
 
-// Whether the system says the file is over the reader's limit.
-bool IsTooLarge(const fs::path& path)
-{
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    return !error && size > cfop::nfe::kMaxFileBytes;
-}
-
-Bytes TooLarge()
-{
-    return {{},
-            "larger than " + std::to_string(cfop::nfe::kMaxFileBytes / 1024 / 1024) +
-                " MiB; a real note is well under that"};
-}
-
-// A file over the limit is read no further than one byte past it, and the reader refuses it as
-// too large. Its size is asked of the system only when the file cannot be read, so that such a
-// file is still named as too large: asking for every file would cost one more system call each
-// (a path looked up again) for what the bounded read finds anyway.
+// A file over the reader's limit is read no further than one byte past it, and the reader then
+// refuses it as too large, so no size need be asked of the system first.
 Bytes ReadInput(const Input& input, std::string& buffer)
 {
     if (input.standardInput)
@@ -123,14 +105,10 @@ Bytes ReadInput(const Input& input, std::string& buffer)
 #else
     std::FILE* file = std::fopen(input.path.c_str(), "rb");
 #endif
-    if (!file) {
-        const std::error_code why(errno, std::generic_category());
-        return IsTooLarge(input.path) ? TooLarge() : Bytes{{}, "cannot open: " + why.message()};
-    }
+    if (!file)
+        return {{}, "cannot open: " + std::error_code(errno, std::generic_category()).message()};
     Bytes bytes = ReadLimited(file, buffer);
     std::fclose(file);
-    if (!bytes.error.empty() && IsTooLarge(input.path))
-        return TooLarge();
     return bytes;
 }
 
