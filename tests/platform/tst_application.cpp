@@ -3,6 +3,7 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -329,8 +330,16 @@ private slots:
             process.waitForFinished();
             QFAIL("the program did not end");
         }
+        // Everything the program said, for a failure that the comparisons alone would not explain.
+        const QStringList lines = Lines(process.readAllStandardOutput());
+        const QByteArray errors = process.readAllStandardError();
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != exitCode ||
+            lines != output)
+            qInfo().noquote() << "ended with" << process.exitStatus() << process.exitCode()
+                              << "after printing" << lines << "and on its error output"
+                              << QString::fromUtf8(errors);
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(Lines(process.readAllStandardOutput()), output);
+        QCOMPARE(lines, output);
         QCOMPARE(process.exitCode(), exitCode);
     }
 
