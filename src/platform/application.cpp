@@ -172,6 +172,8 @@ TApplication::TApplication(const char* programName)
 
 TApplication::~TApplication()
 {
+    // Qt's font database lets go of fontconfig's configuration as Qt ends.
+    fontConfiguration_.Wait();
     // The main window was created first and goes last.
     while (!forms_.empty())
         forms_.pop_back();

@@ -2,6 +2,8 @@
 // loop, and turns a failure that escapes an event handler into the standard error report.
 #pragma once
 
+#include "platform/fontconfiguration.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -89,6 +91,8 @@ private:
     void ReportEscapedFailure(std::exception_ptr failure) noexcept;
     void End(int exitCode) noexcept;
 
+    // Before any Qt: it reads beside Qt's own start.
+    FontConfigurationReader fontConfiguration_;
     std::string programName_;
     int argc_ = 1;
     char* argv_[2] = {nullptr, nullptr};
@@ -135,6 +139,8 @@ template <class T> void TApplication::CreateForm(T*& reference)
     ++startupDepth_;
     Guarded([&] {
         reference = nullptr;
+        // A form measures its text as it is made.
+        fontConfiguration_.Wait();
         auto form = std::make_unique<T>();
         T* const created = form.get();
         AdoptForm(std::move(form));
