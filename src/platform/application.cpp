@@ -190,11 +190,23 @@ void TApplication::Advance(Stage stage) noexcept
 
 void TApplication::Initialize()
 {
-    // One PNG per size, read without Qt's image plugins (see pngicon.h).
-    const QIcon icon = PngIconFromFolder(QStringLiteral(":/MAINICON"));
-    if (!icon.isNull())
-        QApplication::setWindowIcon(icon);
+    // One PNG per size, read without Qt's image plugins (see pngicon.h), and only once a window
+    // shows it.
+    mainIcon_ = PngIconFromFolder(QStringLiteral(":/MAINICON"));
     Advance(Stage::Initialized);
+}
+
+// Qt hands a new native window the application's icon first and its own icon after, so a window
+// with an icon of its own made while the application has one would have MAINICON read and sent
+// to the window system for nothing. The application takes the icon once a window needs it, or
+// once the main window is shown.
+void TApplication::GiveWindowsTheMainIcon()
+{
+    if (mainIconGiven_)
+        return;
+    mainIconGiven_ = true;
+    if (!mainIcon_.isNull())
+        QApplication::setWindowIcon(mainIcon_);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<QWidget> form)
@@ -206,6 +218,8 @@ void TApplication::AdoptForm(std::unique_ptr<QWidget> form)
         const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
         form->setWindowIcon(IconAtWindowSizes(form->windowIcon(), ratio));
     }
+    else
+        GiveWindowsTheMainIcon();
     if (mainForm_ == nullptr)
         mainForm_ = form.get();
     forms_.push_back(std::move(form));
@@ -218,6 +232,7 @@ void TApplication::Run()
     ++startupDepth_;
     if (mainForm_ != nullptr)
         mainForm_->show();
+    GiveWindowsTheMainIcon();
     --startupDepth_;
     while (stage_ < Stage::Terminated)
         qt_->exec();
@@ -267,6 +282,7 @@ void TApplication::ShowException(const std::exception& failure)
     const char* what = failure.what();
     const QString text = StandardReportText(what != nullptr ? what : "");
 
+    GiveWindowsTheMainIcon();
     QWidget* parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
     ReportBox box(Title, text, parent, [this] { End(0); }); // also silences every later report
     box.setTextFormat(Qt::PlainText);

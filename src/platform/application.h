@@ -4,6 +4,7 @@
 
 #include "platform/fontconfiguration.h"
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -40,8 +41,9 @@ public:
     std::function<void(QObject* sender, const std::exception& failure)> OnException;
 
     // Initialises the program (from here on failures are shown in the box) and gives every
-    // window the icon from the resource folder ":/MAINICON" (one PNG per size) when the program
-    // carries one.
+    // window without an icon of its own the icon from the resource folder ":/MAINICON" (one PNG
+    // per size) when the program carries one. The application takes that icon when the first
+    // such window joins it, a report is shown or the main window shows, whichever comes first.
     void Initialize();
 
     // Constructs a window; the first becomes the main window. The application owns them all.
@@ -87,6 +89,7 @@ private:
     };
 
     void Advance(Stage stage) noexcept;
+    void GiveWindowsTheMainIcon();
     void AdoptForm(std::unique_ptr<QWidget> form);
     void ReportEscapedFailure(std::exception_ptr failure) noexcept;
     void End(int exitCode) noexcept;
@@ -98,6 +101,8 @@ private:
     char* argv_[2] = {nullptr, nullptr};
     std::unique_ptr<QtApplication> qt_;
     std::vector<std::unique_ptr<QWidget>> forms_;
+    QIcon mainIcon_;
+    bool mainIconGiven_ = false;
     QWidget* mainForm_ = nullptr;
 
     Stage stage_ = Stage::Created;

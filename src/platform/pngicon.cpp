@@ -2,11 +2,14 @@
 #include "platform/pngicon.h"
 
 #include <QDirIterator>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 QPixmap PngPixmap(const QString& file)
 {
@@ -15,16 +18,78 @@ QPixmap PngPixmap(const QString& file)
     return QPixmap::fromImage(reader.read());
 }
 
+namespace {
+
+QStringList PngFilesIn(const QString& folder)
+{
+    QStringList files;
+    QDirIterator found(folder, {QStringLiteral("*.png")}, QDir::Files);
+    while (found.hasNext())
+        files.push_back(found.next());
+    return files;
+}
+
+// Reads its pictures the first time it is asked for one of them or for their sizes.
+class PngFilesIconEngine final : public QIconEngine
+{
+public:
+    explicit PngFilesIconEngine(QStringList files) : files_(std::move(files)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Pictures().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Pictures().actualSize(size, mode, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Pictures().pixmap(size, 1.0, mode, state);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return Pictures().pixmap(size, scale, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Pictures().availableSizes(mode, state);
+    }
+
+    QIconEngine* clone() const override { return new PngFilesIconEngine(*this); }
+    QString key() const override { return QStringLiteral("PngFilesIconEngine"); }
+
+private:
+    const QIcon& Pictures()
+    {
+        if (!pictures_) {
+            pictures_.emplace();
+            for (const QString& file : std::as_const(files_)) {
+                const QPixmap picture = PngPixmap(file);
+                if (!picture.isNull())
+                    pictures_->addPixmap(picture);
+            }
+        }
+        return *pictures_;
+    }
+
+    QStringList files_;
+    std::optional<QIcon> pictures_;
+};
+
+} // namespace
+
 QIcon PngIconFromFolder(const QString& folder)
 {
-    QIcon icon;
-    QDirIterator files(folder, {QStringLiteral("*.png")}, QDir::Files);
-    while (files.hasNext()) {
-        const QPixmap size = PngPixmap(files.next());
-        if (!size.isNull())
-            icon.addPixmap(size);
-    }
-    return icon;
+    QStringList files = PngFilesIn(folder);
+    if (files.isEmpty())
+        return QIcon();
+    return QIcon(new PngFilesIconEngine(std::move(files)));
 }
 
 QList<QSize> WindowIconSizes(qreal devicePixelRatio)

@@ -16,7 +16,9 @@
 QPixmap PngPixmap(const QString& file);
 
 // An icon with one size per PNG file found in folder (a resource folder such as ":/MAINICON"),
-// or a null icon when there is none.
+// or a null icon when the folder holds none. The files are read the first time the icon is asked
+// for a picture or for its sizes, not before: an icon set up at start for windows that may never
+// show (the error report's) costs the start nothing.
 QIcon PngIconFromFolder(const QString& folder);
 
 // The window system's small and large icon sizes (16 and 32 pixels at 96 dpi) in device pixels

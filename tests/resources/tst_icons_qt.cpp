@@ -8,6 +8,7 @@
 #include "platform/pngicon.h"
 #include "unit1.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -60,7 +61,7 @@ private slots:
     void iconsLoadNoImagePlugin()
     {
         QVERIFY(!PngPixmap(QStringLiteral(":/icons/window.png")).isNull());
-        QVERIFY(!PngIconFromFolder(QStringLiteral(":/MAINICON")).isNull());
+        QVERIFY(!PngIconFromFolder(QStringLiteral(":/MAINICON")).pixmap(QSize(16, 16)).isNull());
 #ifdef Q_OS_LINUX
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
@@ -185,6 +186,20 @@ private slots:
         ExpectScaledFrom(form->windowIcon(),
                          PngPixmap(QStringLiteral(":/icons/window.png")).toImage(),
                          {QSize(small, small), QSize(2 * small, 2 * small)});
+    }
+
+    // The program's window, made above, has an icon of its own, so the application has not taken
+    // MAINICON yet (it would be sent to the window system with that window for nothing); a
+    // window without one gets it as it joins the application.
+    void windowWithoutAnIconOfItsOwnShowsMainIcon()
+    {
+        QVERIFY(QApplication::windowIcon().isNull());
+        QWidget* plain = nullptr;
+        Application->CreateForm(plain);
+        QVERIFY(plain != nullptr);
+        QCOMPARE(plain->windowIcon().availableSizes(),
+                 (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
+        QCOMPARE(QApplication::windowIcon().availableSizes(), plain->windowIcon().availableSizes());
     }
 
     void mainIconHasThreeSizesWithAlphaAsInTheIco()
