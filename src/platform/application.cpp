@@ -217,9 +217,9 @@ void TApplication::AdoptForm(std::unique_ptr<QWidget> form)
         const QScreen* screen = form->screen();
         const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
         form->setWindowIcon(IconAtWindowSizes(form->windowIcon(), ratio));
-    }
-    else
+    } else {
         GiveWindowsTheMainIcon();
+    }
     if (mainForm_ == nullptr)
         mainForm_ = form.get();
     forms_.push_back(std::move(form));
