@@ -79,8 +79,8 @@ static void Stop(void)
         fprintf(stderr,
                 "timeline connect=%.1f fonts=%.1f map=%.1f paint=%.1f run=%.1f wait=%.1f "
                 "threads=%d\n",
-                connected, fontsListed, mapRequested, stop, (double)run / 1e6,
-                (double)wait / 1e6, __atomic_load_n(&threads, __ATOMIC_RELAXED));
+                connected, fontsListed, mapRequested, stop, (double)run / 1e6, (double)wait / 1e6,
+                __atomic_load_n(&threads, __ATOMIC_RELAXED));
         fflush(stderr);
     }
     _exit(86);
