@@ -30,7 +30,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -44,7 +43,6 @@ typedef struct _FcFontSet FcFontSet;
 static int mapped;
 
 static double start;
-static pid_t mainThread;
 static double connected = -1;
 static double fontsListed = -1;
 static double mapRequested = -1;
@@ -60,7 +58,6 @@ static double Now(void)
 __attribute__((constructor)) static void Begin(void)
 {
     start = Now();
-    mainThread = (pid_t)syscall(SYS_gettid);
 }
 
 /* Ends the program, after the timeline line when one is asked for. */
@@ -86,7 +83,7 @@ static void Stop(void)
     _exit(86);
 }
 
-/* The next definition of a function in the search order: the X library's own. */
+/* The next definition of a function in the search order: its library's own. */
 static void* Real(const char* name)
 {
     void* function = dlsym(RTLD_NEXT, name);
@@ -106,7 +103,8 @@ xcb_connection_t* xcb_connect(const char* display, int* screen)
 
 FcFontSet* FcFontList(FcConfig* config, FcPattern* pattern, FcObjectSet* objects)
 {
-    if (fontsListed < 0 && (pid_t)syscall(SYS_gettid) == mainThread)
+    /* The main thread's id is the process's. */
+    if (fontsListed < 0 && gettid() == getpid())
         fontsListed = Now() - start;
     FcFontSet* (*real)(FcConfig*, FcPattern*, FcObjectSet*);
     *(void**)&real = Real("FcFontList");
