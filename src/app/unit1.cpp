@@ -8,6 +8,7 @@
 #include "lumetra_version.h"
 #include "platform/application.h"
 #include "platform/controls.h"
+#include "platform/pngicon.h"
 #include "platform/regional.h"
 #include "platform/treeview.h"
 #include "platform/windowframe.h"
@@ -38,6 +39,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     ui_->setupUi(this);
     // The caption names the version, which the build sets in one place.
     setWindowTitle(QStringLiteral(LUMETRA_WINDOW_CAPTION));
+    // The window's picture with its icon sizes made ahead (a designer file holds one picture,
+    // read whole as the form is made); each is read only when the window system asks for it.
+    setWindowIcon(PngIconFromFolder(QStringLiteral(":/WINDOWICON")));
     GroupBox4 = ui_->GroupBox4;
     GroupBox1 = ui_->GroupBox1;
     GroupBox2 = ui_->GroupBox2;

@@ -29,7 +29,11 @@ QStringList PngFilesIn(const QString& folder)
     return files;
 }
 
-// Reads its pictures the first time it is asked for one of them or for their sizes.
+// Reads a picture only when it is asked for at exactly its size, as a window system asks for an
+// icon's sizes (IconAtWindowSizes), and the sizes from the files' headers alone; anything else
+// (painting, a size between the pictures', another mode) reads them all into a plain icon. A
+// picture at a size of its own, made ahead, is then all that is read of an icon whose largest
+// picture would cost the start more to read than the rest of its window.
 class PngFilesIconEngine final : public QIconEngine
 {
 public:
@@ -47,30 +51,69 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return Pictures().pixmap(size, 1.0, mode, state);
+        return scaledPixmap(size, mode, state, 1.0);
     }
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override
     {
+        if (mode == QIcon::Normal && state == QIcon::Off && scale == 1.0) {
+            const QList<QSize>& sizes = Sizes();
+            const qsizetype file = sizes.indexOf(size);
+            if (file >= 0)
+                return Picture(file);
+        }
         return Pictures().pixmap(size, scale, mode, state);
     }
 
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
-        return Pictures().availableSizes(mode, state);
+        // The pictures are the icon's normal, unselected form; Qt derives the others from it.
+        if (mode != QIcon::Normal || state != QIcon::Off)
+            return {};
+        return Sizes();
     }
+
+    bool isNull() override { return Sizes().isEmpty(); }
 
     QIconEngine* clone() const override { return new PngFilesIconEngine(*this); }
     QString key() const override { return QStringLiteral("PngFilesIconEngine"); }
 
 private:
+    // The size of each file that is a PNG; a file that is not has no place in it.
+    const QList<QSize>& Sizes()
+    {
+        if (!sizes_) {
+            sizes_.emplace();
+            QStringList readable;
+            for (const QString& file : std::as_const(files_)) {
+                QImageReader reader(file, "png");
+                reader.setAutoDetectImageFormat(false);
+                const QSize size = reader.size();
+                if (size.isValid() && !size.isEmpty()) {
+                    readable.push_back(file);
+                    sizes_->push_back(size);
+                }
+            }
+            files_ = std::move(readable);
+            read_.resize(files_.size());
+        }
+        return *sizes_;
+    }
+
+    const QPixmap& Picture(qsizetype file)
+    {
+        if (!read_[file])
+            read_[file] = PngPixmap(files_[file]);
+        return *read_[file];
+    }
+
     const QIcon& Pictures()
     {
         if (!pictures_) {
             pictures_.emplace();
-            for (const QString& file : std::as_const(files_)) {
-                const QPixmap picture = PngPixmap(file);
+            for (qsizetype file = 0; file < Sizes().size(); ++file) {
+                const QPixmap& picture = Picture(file);
                 if (!picture.isNull())
                     pictures_->addPixmap(picture);
             }
@@ -79,6 +122,8 @@ private:
     }
 
     QStringList files_;
+    std::optional<QList<QSize>> sizes_;
+    QList<std::optional<QPixmap>> read_;
     std::optional<QIcon> pictures_;
 };
 

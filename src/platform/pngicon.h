@@ -11,14 +11,15 @@
 #include <QSize>
 #include <QString>
 
-// The picture in a PNG file, or a null pixmap when there is none. Also the .ui files' pixmap
-// function, so the window's icon is read this way too.
+// The picture in a PNG file, or a null pixmap when there is none.
 QPixmap PngPixmap(const QString& file);
 
 // An icon with one size per PNG file found in folder (a resource folder such as ":/MAINICON"),
-// or a null icon when the folder holds none. The files are read the first time the icon is asked
-// for a picture or for its sizes, not before: an icon set up at start for windows that may never
-// show (the error report's) costs the start nothing.
+// or a null icon when the folder holds none. Nothing is read before the icon is asked for its
+// sizes (then only the files' headers) or for a picture, and a picture asked for at exactly the
+// size of one of the files is read from that file alone: an icon set up at start for windows that
+// may never show (the error report's) costs the start nothing, and a window system that asks for
+// the sizes a folder holds ready never has its larger pictures read.
 QIcon PngIconFromFolder(const QString& folder);
 
 // The window system's small and large icon sizes (16 and 32 pixels at 96 dpi) in device pixels

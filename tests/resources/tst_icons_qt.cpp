@@ -9,13 +9,17 @@
 #include "unit1.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,7 +64,7 @@ private slots:
     // through the ico plugin, which loads the plugins.
     void iconsLoadNoImagePlugin()
     {
-        QVERIFY(!PngPixmap(QStringLiteral(":/icons/window.png")).isNull());
+        QVERIFY(!PngPixmap(QStringLiteral(":/WINDOWICON/window.png")).isNull());
         QVERIFY(!PngIconFromFolder(QStringLiteral(":/MAINICON")).pixmap(QSize(16, 16)).isNull());
 #ifdef Q_OS_LINUX
         QFile maps(QStringLiteral("/proc/self/maps"));
@@ -72,7 +76,7 @@ private slots:
 
     void windowIconIsCompiledInAndReadable()
     {
-        const QImage image = PngPixmap(QStringLiteral(":/icons/window.png")).toImage();
+        const QImage image = PngPixmap(QStringLiteral(":/WINDOWICON/window.png")).toImage();
         QCOMPARE(image.size(), QSize(399, 240));
         QVERIFY(!image.hasAlphaChannel());
         // The field around the mark is the tile's blue in every corner.
@@ -118,7 +122,7 @@ private slots:
     {
         QFETCH(qreal, ratio);
         QFETCH(int, small);
-        const QPixmap picture = PngPixmap(QStringLiteral(":/icons/window.png"));
+        const QPixmap picture = PngPixmap(QStringLiteral(":/WINDOWICON/window.png"));
         const QIcon icon = IconAtWindowSizes(QIcon(picture), ratio);
         ExpectScaledFrom(icon, picture.toImage(),
                          {QSize(small, small), QSize(2 * small, 2 * small)});
@@ -166,6 +170,61 @@ private slots:
         }
     }
 
+    // The window's icon folder holds the picture and that picture scaled ahead to the small and
+    // large sizes at a pixel ratio of 1, exactly as Qt's scaling makes them at run time.
+    void windowIconFolderHoldsThePictureScaledAhead()
+    {
+        const QImage picture = PngPixmap(QStringLiteral(":/WINDOWICON/window.png")).toImage();
+        const QIcon folder = PngIconFromFolder(QStringLiteral(":/WINDOWICON"));
+        QList<QSize> sizes = folder.availableSizes();
+        std::sort(sizes.begin(), sizes.end(),
+                  [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, (QList<QSize>{QSize(16, 16), QSize(32, 32), picture.size()}));
+        for (const int side : {16, 32}) {
+            const QSize size(side, side);
+            QVERIFY2(Argb(folder.pixmap(size, 1.0).toImage()) ==
+                         Argb(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+                     "the scaled window icon differs from the picture; run "
+                     "scripts/make-window-icon-sizes");
+        }
+    }
+
+    // A folder's sizes come from the files' headers, and a picture asked for at a file's own
+    // size is read from that file alone: here the largest file is cut short, so
+    // reading it gives nothing, yet it counts among the sizes and the two small ones come
+    // through whole.
+    void folderIconReadsOnlyThePicturesAskedFor()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const QSize& size : {QSize(16, 16), QSize(32, 32)})
+            QVERIFY(Solid(size, ColourOf(size)).save(folder.filePath(QString::number(size.width()) + ".png"), "png"));
+        QByteArray large;
+        {
+            QBuffer buffer(&large);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(Solid(QSize(64, 64), ColourOf(QSize(64, 64))).save(&buffer, "png"));
+        }
+        QFile cut(folder.filePath("64.png"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        // Without the end of its pixel data: the size still reads, the pixels do not.
+        cut.write(large.left(large.size() - 20));
+        cut.close();
+
+        const QIcon icon = PngIconFromFolder(folder.path());
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(),
+                  [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(64, 64)}));
+        const QIcon sized = IconAtWindowSizes(icon, 1.0);
+        for (const QSize& size : WindowIconSizes(1.0)) {
+            const QImage image = sized.pixmap(size, 1.0).toImage();
+            QCOMPARE(image.size(), size);
+            QCOMPARE(image.pixel(size.width() / 2, size.height() / 2), ColourOf(size));
+        }
+        QVERIFY(PngPixmap(folder.filePath("64.png")).isNull());
+    }
+
     void nullIconStaysNull()
     {
         QVERIFY(IconAtWindowSizes(QIcon(), 1.0).isNull());
@@ -184,7 +243,7 @@ private slots:
             QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
         const int small = qRound(16 * ratio);
         ExpectScaledFrom(form->windowIcon(),
-                         PngPixmap(QStringLiteral(":/icons/window.png")).toImage(),
+                         PngPixmap(QStringLiteral(":/WINDOWICON/window.png")).toImage(),
                          {QSize(small, small), QSize(2 * small, 2 * small)});
     }
 
