@@ -4,6 +4,7 @@
 // windows and Qt's application are destroyed in order.
 #include "platform/application.h"
 
+#include "platform/groupboxframe.h"
 #include "platform/pngicon.h"
 #include "platform/regional.h"
 
@@ -193,6 +194,8 @@ void TApplication::Initialize()
     // One PNG per size, read without Qt's image plugins (see pngicon.h), and only once a window
     // shows it.
     mainIcon_ = PngIconFromFolder(QStringLiteral(":/MAINICON"));
+    // Before any form paints a group box (see groupboxframe.h).
+    CacheGroupBoxFrame();
     Advance(Stage::Initialized);
 }
 

@@ -44,6 +44,7 @@ public:
     // window without an icon of its own the icon from the resource folder ":/MAINICON" (one PNG
     // per size) when the program carries one. The application takes that icon when the first
     // such window joins it, a report is shown or the main window shows, whichever comes first.
+    // Also reads ahead the picture the style draws group box frames from (groupboxframe.h).
     void Initialize();
 
     // Constructs a window; the first becomes the main window. The application owns them all.
