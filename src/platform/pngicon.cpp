@@ -37,7 +37,7 @@ QStringList PngFilesIn(const QString& folder)
 class PngFilesIconEngine final : public QIconEngine
 {
 public:
-    explicit PngFilesIconEngine(QStringList files) : files_(std::move(files)) {}
+    explicit PngFilesIconEngine(QString folder) : folder_(std::move(folder)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -86,7 +86,7 @@ private:
         if (!sizes_) {
             sizes_.emplace();
             QStringList readable;
-            for (const QString& file : std::as_const(files_)) {
+            for (const QString& file : PngFilesIn(folder_)) {
                 QImageReader reader(file, "png");
                 reader.setAutoDetectImageFormat(false);
                 const QSize size = reader.size();
@@ -121,7 +121,8 @@ private:
         return *pictures_;
     }
 
-    QStringList files_;
+    QString folder_;
+    QStringList files_; // those whose size could be read, once it has been
     std::optional<QList<QSize>> sizes_;
     QList<std::optional<QPixmap>> read_;
     std::optional<QIcon> pictures_;
@@ -131,10 +132,7 @@ private:
 
 QIcon PngIconFromFolder(const QString& folder)
 {
-    QStringList files = PngFilesIn(folder);
-    if (files.isEmpty())
-        return QIcon();
-    return QIcon(new PngFilesIconEngine(std::move(files)));
+    return QIcon(new PngFilesIconEngine(folder));
 }
 
 QList<QSize> WindowIconSizes(qreal devicePixelRatio)

@@ -15,11 +15,12 @@
 QPixmap PngPixmap(const QString& file);
 
 // An icon with one size per PNG file found in folder (a resource folder such as ":/MAINICON"),
-// or a null icon when the folder holds none. Nothing is read before the icon is asked for its
-// sizes (then only the files' headers) or for a picture, and a picture asked for at exactly the
-// size of one of the files is read from that file alone: an icon set up at start for windows that
-// may never show (the error report's) costs the start nothing, and a window system that asks for
-// the sizes a folder holds ready never has its larger pictures read.
+// or a null icon when the folder holds none. Nothing is read, not even the folder, before the
+// icon is asked whether it is null, for its sizes (then only the files' headers) or for a picture,
+// and a picture asked for at exactly the size of one of the files is read from that file alone: an
+// icon set up at start for windows that may never show (the error report's) costs the start
+// nothing, and a window system that asks for the sizes a folder holds ready never has its larger
+// pictures read.
 QIcon PngIconFromFolder(const QString& folder);
 
 // The window system's small and large icon sizes (16 and 32 pixels at 96 dpi) in device pixels

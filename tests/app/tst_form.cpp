@@ -20,9 +20,9 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include <algorithm>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 

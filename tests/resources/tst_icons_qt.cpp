@@ -182,10 +182,11 @@ private slots:
         QCOMPARE(sizes, (QList<QSize>{QSize(16, 16), QSize(32, 32), picture.size()}));
         for (const int side : {16, 32}) {
             const QSize size(side, side);
-            QVERIFY2(Argb(folder.pixmap(size, 1.0).toImage()) ==
-                         Argb(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
-                     "the scaled window icon differs from the picture; run "
-                     "scripts/make-window-icon-sizes");
+            QVERIFY2(
+                Argb(folder.pixmap(size, 1.0).toImage()) ==
+                    Argb(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+                "the scaled window icon differs from the picture; run "
+                "scripts/make-window-icon-sizes");
         }
     }
 
@@ -198,7 +199,8 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         for (const QSize& size : {QSize(16, 16), QSize(32, 32)})
-            QVERIFY(Solid(size, ColourOf(size)).save(folder.filePath(QString::number(size.width()) + ".png"), "png"));
+            QVERIFY(Solid(size, ColourOf(size))
+                        .save(folder.filePath(QString::number(size.width()) + ".png"), "png"));
         QByteArray large;
         {
             QBuffer buffer(&large);
