@@ -19,7 +19,6 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
-
 #include <QTimer>
 
 #include <algorithm>
