@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     QLabel label("Código", &window);
     label.setGeometry(40, 80, 120, 20);
 #ifdef LUMETRA_FLOOR_WINDOW
-    window.setWindowIcon(IconAtWindowSizes(PngIconFromFolder(QStringLiteral(":/WINDOWICON")),
+    window.setWindowIcon(IconAtWindowSizes(PngPictureIconFromFolder(QStringLiteral(":/WINDOWICON")),
                                            window.screen()->devicePixelRatio()));
     label.setMinimumHeight(QFontMetrics(label.font()).height());
 #endif

@@ -39,9 +39,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     ui_->setupUi(this);
     // The caption names the version, which the build sets in one place.
     setWindowTitle(QStringLiteral(LUMETRA_WINDOW_CAPTION));
-    // The window's picture with its icon sizes made ahead (a designer file holds one picture,
-    // read whole as the form is made); each is read only when the window system asks for it.
-    setWindowIcon(PngIconFromFolder(QStringLiteral(":/WINDOWICON")));
+    // The window's one picture, with its icon sizes scaled ahead (a designer file would have the
+    // picture read whole as the form is made); only what the window system asks for is read.
+    setWindowIcon(PngPictureIconFromFolder(QStringLiteral(":/WINDOWICON")));
     GroupBox4 = ui_->GroupBox4;
     GroupBox1 = ui_->GroupBox1;
     GroupBox2 = ui_->GroupBox2;

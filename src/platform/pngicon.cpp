@@ -37,7 +37,13 @@ QStringList PngFilesIn(const QString& folder)
 class PngFilesIconEngine final : public QIconEngine
 {
 public:
-    explicit PngFilesIconEngine(QString folder) : folder_(std::move(folder)) {}
+    // With onePicture, the icon's one image is the folder's largest picture, and the other files
+    // are that picture scaled ahead to their sizes: they answer a request for exactly their size
+    // and are no images of the icon.
+    PngFilesIconEngine(QString folder, bool onePicture)
+        : folder_(std::move(folder)), onePicture_(onePicture)
+    {
+    }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -71,6 +77,8 @@ public:
         // The pictures are the icon's normal, unselected form; Qt derives the others from it.
         if (mode != QIcon::Normal || state != QIcon::Off)
             return {};
+        if (onePicture_ && !Sizes().isEmpty())
+            return {Sizes()[Largest()]};
         return Sizes();
     }
 
@@ -108,11 +116,22 @@ private:
         return *read_[file];
     }
 
+    qsizetype Largest()
+    {
+        const QList<QSize>& sizes = Sizes();
+        auto area = [](const QSize& s) { return qint64(s.width()) * s.height(); };
+        return std::max_element(sizes.begin(), sizes.end(),
+                                [&](const QSize& a, const QSize& b) { return area(a) < area(b); }) -
+               sizes.begin();
+    }
+
     const QIcon& Pictures()
     {
         if (!pictures_) {
             pictures_.emplace();
             for (qsizetype file = 0; file < Sizes().size(); ++file) {
+                if (onePicture_ && file != Largest())
+                    continue;
                 const QPixmap& picture = Picture(file);
                 if (!picture.isNull())
                     pictures_->addPixmap(picture);
@@ -122,6 +141,7 @@ private:
     }
 
     QString folder_;
+    bool onePicture_;
     QStringList files_; // those whose size could be read, once it has been
     std::optional<QList<QSize>> sizes_;
     QList<std::optional<QPixmap>> read_;
@@ -132,7 +152,12 @@ private:
 
 QIcon PngIconFromFolder(const QString& folder)
 {
-    return QIcon(new PngFilesIconEngine(folder));
+    return QIcon(new PngFilesIconEngine(folder, false));
+}
+
+QIcon PngPictureIconFromFolder(const QString& folder)
+{
+    return QIcon(new PngFilesIconEngine(folder, true));
 }
 
 QList<QSize> WindowIconSizes(qreal devicePixelRatio)
@@ -174,11 +199,22 @@ QIcon IconAtWindowSizes(const QIcon& icon, qreal devicePixelRatio)
         return icon;
     QIcon sized;
     for (const QSize& size : WindowIconSizes(devicePixelRatio)) {
-        // Asked at its own size and a ratio of 1, the icon gives the image itself, unscaled.
         const QSize source = BestImageFor(images, size);
-        QPixmap image = icon.pixmap(source, 1.0);
-        if (image.size() != size)
-            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPixmap image;
+        // An icon of one picture may hold it scaled ahead to this size (PngPictureIconFromFolder);
+        // Qt's own icons give the picture scaled by the same smooth scaling where it fits the
+        // size, and a smaller or narrower one where it does not, which is left aside.
+        if (source != size && images.size() == 1) {
+            image = icon.pixmap(size, 1.0);
+            if (image.size() != size)
+                image = QPixmap();
+        }
+        if (image.isNull()) {
+            // Asked at its own size and a ratio of 1, the icon gives the image itself, unscaled.
+            image = icon.pixmap(source, 1.0);
+            if (image.size() != size)
+                image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         sized.addPixmap(image);
     }
     return sized;

@@ -23,6 +23,11 @@ QPixmap PngPixmap(const QString& file);
 // pictures read.
 QIcon PngIconFromFolder(const QString& folder);
 
+// An icon of one picture, the largest PNG file in folder, read as PngIconFromFolder reads; the
+// folder's other files are that picture scaled ahead to their sizes, as IconAtWindowSizes would
+// scale it, and are read instead of it when the picture is asked for at exactly one of those.
+QIcon PngPictureIconFromFolder(const QString& folder);
+
 // The window system's small and large icon sizes (16 and 32 pixels at 96 dpi) in device pixels
 // for a screen of the given device pixel ratio: what a title bar and a task switcher show.
 QList<QSize> WindowIconSizes(qreal devicePixelRatio);

@@ -21,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -166,15 +165,11 @@ private slots:
         }
     }
 
-    // Its one picture, with that picture's small and large icon sizes made ahead.
     void windowShowsItsOwnIcon()
     {
         const QIcon icon = form->windowIcon();
         QVERIFY(!icon.isNull());
-        QList<QSize> sizes = icon.availableSizes();
-        std::sort(sizes.begin(), sizes.end(),
-                  [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
-        QCOMPARE(sizes, QList<QSize>({QSize(16, 16), QSize(32, 32), QSize(399, 240)}));
+        QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(399, 240)}));
     }
 
     void controlsAreConfigured()

@@ -109,21 +109,30 @@ private slots:
     }
 
     // The one 399x240 picture becomes exactly the small and the large icon, each the whole
-    // picture scaled to the square (as Windows scales an icon), at the screen's pixel ratio.
+    // picture scaled to the square (as Windows scales an icon), at the screen's pixel ratio:
+    // read alone, and as the window's icon folder holds it, scaled ahead to some sizes.
     void windowPictureIsScaledToTheSmallAndLargeSizes_data()
     {
+        QTest::addColumn<bool>("folder");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<int>("small");
-        QTest::newRow("96 dpi") << 1.0 << 16;
-        QTest::newRow("192 dpi") << 2.0 << 32;
+        for (const bool folder : {false, true}) {
+            const char* from = folder ? "folder" : "picture";
+            QTest::addRow("%s, 96 dpi", from) << folder << 1.0 << 16;
+            QTest::addRow("%s, 120 dpi", from) << folder << 1.25 << 20;
+            QTest::addRow("%s, 192 dpi", from) << folder << 2.0 << 32;
+        }
     }
 
     void windowPictureIsScaledToTheSmallAndLargeSizes()
     {
+        QFETCH(bool, folder);
         QFETCH(qreal, ratio);
         QFETCH(int, small);
         const QPixmap picture = PngPixmap(QStringLiteral(":/WINDOWICON/window.png"));
-        const QIcon icon = IconAtWindowSizes(QIcon(picture), ratio);
+        const QIcon icon = IconAtWindowSizes(
+            folder ? PngPictureIconFromFolder(QStringLiteral(":/WINDOWICON")) : QIcon(picture),
+            ratio);
         ExpectScaledFrom(icon, picture.toImage(),
                          {QSize(small, small), QSize(2 * small, 2 * small)});
     }
@@ -170,23 +179,21 @@ private slots:
         }
     }
 
-    // The window's icon folder holds the picture and that picture scaled ahead to the small and
-    // large sizes at a pixel ratio of 1, exactly as Qt's scaling makes them at run time.
+    // The window's icon is its one picture; the folder also holds it scaled ahead to the small
+    // and large sizes at a pixel ratio of 1, exactly as Qt's scaling makes them at run time.
     void windowIconFolderHoldsThePictureScaledAhead()
     {
         const QImage picture = PngPixmap(QStringLiteral(":/WINDOWICON/window.png")).toImage();
-        const QIcon folder = PngIconFromFolder(QStringLiteral(":/WINDOWICON"));
-        QList<QSize> sizes = folder.availableSizes();
-        std::sort(sizes.begin(), sizes.end(),
-                  [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
-        QCOMPARE(sizes, (QList<QSize>{QSize(16, 16), QSize(32, 32), picture.size()}));
+        const QIcon icon = PngPictureIconFromFolder(QStringLiteral(":/WINDOWICON"));
+        QCOMPARE(icon.availableSizes(), QList<QSize>{picture.size()});
+        QCOMPARE(PngIconFromFolder(QStringLiteral(":/WINDOWICON")).availableSizes().size(), 3);
         for (const int side : {16, 32}) {
             const QSize size(side, side);
-            QVERIFY2(
-                Argb(folder.pixmap(size, 1.0).toImage()) ==
-                    Argb(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
-                "the scaled window icon differs from the picture; run "
-                "scripts/make-window-icon-sizes");
+            const QImage ahead = icon.pixmap(size, 1.0).toImage();
+            QVERIFY2(Argb(ahead) == Argb(picture.scaled(size, Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation)),
+                     "the window icon scaled ahead differs from the picture scaled; run "
+                     "scripts/make-window-icon-sizes");
         }
     }
 
