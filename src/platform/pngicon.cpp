@@ -20,6 +20,16 @@ QPixmap PngPixmap(const QString& file)
 
 namespace {
 
+qint64 Area(const QSize& size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+bool SmallerArea(const QSize& a, const QSize& b)
+{
+    return Area(a) < Area(b);
+}
+
 QStringList PngFilesIn(const QString& folder)
 {
     QStringList files;
@@ -77,9 +87,10 @@ public:
         // The pictures are the icon's normal, unselected form; Qt derives the others from it.
         if (mode != QIcon::Normal || state != QIcon::Off)
             return {};
-        if (onePicture_ && !Sizes().isEmpty())
-            return {Sizes()[Largest()]};
-        return Sizes();
+        const QList<QSize>& sizes = Sizes();
+        if (onePicture_ && !sizes.isEmpty())
+            return {sizes[largest_]};
+        return sizes;
     }
 
     bool isNull() override { return Sizes().isEmpty(); }
@@ -105,6 +116,8 @@ private:
             }
             files_ = std::move(readable);
             read_.resize(files_.size());
+            largest_ =
+                std::max_element(sizes_->begin(), sizes_->end(), SmallerArea) - sizes_->begin();
         }
         return *sizes_;
     }
@@ -116,21 +129,12 @@ private:
         return *read_[file];
     }
 
-    qsizetype Largest()
-    {
-        const QList<QSize>& sizes = Sizes();
-        auto area = [](const QSize& s) { return qint64(s.width()) * s.height(); };
-        return std::max_element(sizes.begin(), sizes.end(),
-                                [&](const QSize& a, const QSize& b) { return area(a) < area(b); }) -
-               sizes.begin();
-    }
-
     const QIcon& Pictures()
     {
         if (!pictures_) {
             pictures_.emplace();
             for (qsizetype file = 0; file < Sizes().size(); ++file) {
-                if (onePicture_ && file != Largest())
+                if (onePicture_ && file != largest_)
                     continue;
                 const QPixmap& picture = Picture(file);
                 if (!picture.isNull())
@@ -145,6 +149,7 @@ private:
     QStringList files_; // those whose size could be read, once it has been
     std::optional<QList<QSize>> sizes_;
     QList<std::optional<QPixmap>> read_;
+    qsizetype largest_ = 0; // the largest picture among files_, once their sizes are read
     std::optional<QIcon> pictures_;
 };
 
@@ -175,19 +180,17 @@ namespace {
 
 QSize BestImageFor(const QList<QSize>& images, const QSize& wanted)
 {
-    auto area = [](const QSize& s) { return qint64(s.width()) * s.height(); };
     const QSize* best = nullptr;
     for (const QSize& image : images) {
         if (image == wanted)
             return image;
         if (image.width() >= wanted.width() && image.height() >= wanted.height() &&
-            (best == nullptr || area(image) < area(*best)))
+            (best == nullptr || Area(image) < Area(*best)))
             best = &image;
     }
     if (best != nullptr)
         return *best;
-    return *std::max_element(images.begin(), images.end(),
-                             [&](const QSize& a, const QSize& b) { return area(a) < area(b); });
+    return *std::max_element(images.begin(), images.end(), SmallerArea);
 }
 
 } // namespace
@@ -201,9 +204,10 @@ QIcon IconAtWindowSizes(const QIcon& icon, qreal devicePixelRatio)
     for (const QSize& size : WindowIconSizes(devicePixelRatio)) {
         const QSize source = BestImageFor(images, size);
         QPixmap image;
-        // An icon of one picture may hold it scaled ahead to this size (PngPictureIconFromFolder);
-        // Qt's own icons give the picture scaled by the same smooth scaling where it fits the
-        // size, and a smaller or narrower one where it does not, which is left aside.
+        // An icon of one picture that needs scaling is first asked for the size itself: one that
+        // holds the picture scaled ahead (PngPictureIconFromFolder) gives that, and Qt's own icons
+        // give the picture scaled by the same smooth scaling when it fills the size exactly. An
+        // answer of another size (a picture kept in its proportions, or smaller) is set aside.
         if (source != size && images.size() == 1) {
             image = icon.pixmap(size, 1.0);
             if (image.size() != size)

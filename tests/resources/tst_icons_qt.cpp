@@ -198,9 +198,8 @@ private slots:
     }
 
     // A folder's sizes come from the files' headers, and a picture asked for at a file's own
-    // size is read from that file alone: here the largest file is cut short, so
-    // reading it gives nothing, yet it counts among the sizes and the two small ones come
-    // through whole.
+    // size is read from that file alone: here the largest file is cut short, so reading it gives
+    // nothing, yet it counts among the sizes and the two small ones come through whole.
     void folderIconReadsOnlyThePicturesAskedFor()
     {
         QTemporaryDir folder;
