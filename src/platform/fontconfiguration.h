@@ -5,7 +5,9 @@
 // start-up, about a quarter of the work to its first paint, and nothing needs it before the first
 // control measures its text. Read beside the application object's own start (loading its
 // platform, connecting to the display and waiting for its answers), it is ready, or nearly, when
-// Qt asks for it, and Qt then finds it loaded. Elsewhere this does nothing.
+// Qt asks for it, and Qt then finds it loaded. It reads on another processor than the main
+// thread's where the program may use more than one (threadplacement.h). Elsewhere this does
+// nothing.
 #pragma once
 
 #include <thread>
