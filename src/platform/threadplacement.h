@@ -1,8 +1,8 @@
 // Where a helper thread that should run beside the calling thread may run.
 //
-// Linux places a new thread on the processor of the thread that starts it, and may leave it
-// queued there, or let it take that processor from its starter, while another processor stays
-// idle for milliseconds before the balancer moves it. A helper started to work beside the main
+// Linux may place a new thread on the processor of the thread that starts it and leave it queued
+// there, or let it take that processor from its starter, while another processor stays idle for
+// milliseconds before the balancer moves it. A helper started to work beside the main
 // thread (fontconfiguration.h) then delays the very work it was meant to run beside.
 #pragma once
 
