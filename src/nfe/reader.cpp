@@ -303,17 +303,26 @@ template <std::size_t N> Party ReadParty(const pugi::xml_node& party, const char
     return read;
 }
 
-// Reads one NFe element; returns an error text, empty when read.
-std::string ReadNote(const pugi::xml_node& nfe, Note& note)
+// Why a file is refused, as ReadResult gives it.
+struct Refusal
+{
+    ReadFailure kind;
+    std::string message;
+};
+
+// Reads one NFe element; returns why it cannot be read, nothing when read.
+std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note)
 {
     const pugi::xml_node inf = nfe.child("infNFe");
     if (!inf)
-        return "NFe has no infNFe";
+        return Refusal{ReadFailure::noInfNFe, "NFe has no infNFe"};
     note.version = inf.attribute("versao").value();
     if (note.version != "4.00" && note.version != "3.10")
-        return note.version.empty() ? std::string("infNFe has no versao (layout 4.00 or 3.10)")
-                                    : "layout version \"" + Shown(note.version) +
-                                          "\" is not read (4.00 and 3.10 are)";
+        return Refusal{ReadFailure::unsupportedLayout,
+                       note.version.empty()
+                           ? std::string("infNFe has no versao (layout 4.00 or 3.10)")
+                           : "layout version \"" + Shown(note.version) +
+                                 "\" is not read (4.00 and 3.10 are)"};
     std::string_view id = inf.attribute("Id").value();
     if (id.starts_with("NFe"))
         id.remove_prefix(3);
@@ -361,12 +370,13 @@ std::string ReadNote(const pugi::xml_node& nfe, Note& note)
         if (NameIs(det.name(), "det"))
             ReadItem(det, ++position, note.items.emplace_back());
     }
-    return {};
+    return std::nullopt;
 }
 
-ReadResult Failure(std::string error)
+ReadResult Failure(ReadFailure kind, std::string error)
 {
     ReadResult result;
+    result.failure = kind;
     result.error = std::move(error);
     return result;
 }
@@ -376,18 +386,20 @@ ReadResult Failure(std::string error)
 ReadResult ReadNotes(std::string_view bytes)
 {
     if (bytes.size() > kMaxFileBytes)
-        return Failure("larger than " + std::to_string(kMaxFileBytes / 1024 / 1024) +
-                       " MiB; a real note is well under that");
+        return Failure(ReadFailure::tooLarge, "larger than " +
+                                                  std::to_string(kMaxFileBytes / 1024 / 1024) +
+                                                  " MiB; a real note is well under that");
     if (bytes.empty())
-        return Failure("empty file");
+        return Failure(ReadFailure::empty, "empty file");
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-        return Failure("not UTF-8 (UTF-16); an NF-e is UTF-8");
+        return Failure(ReadFailure::utf16, "not UTF-8 (UTF-16); an NF-e is UTF-8");
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
     if (const std::size_t bad = FirstInvalidUtf8(bytes); bad != std::string_view::npos)
-        return Failure("not UTF-8 (" + Where(bytes, bad) + ")");
+        return Failure(ReadFailure::notUtf8, "not UTF-8 (" + Where(bytes, bad) + ")");
     if (bytes.find('\0') != std::string_view::npos)
-        return Failure("not an XML text (a NUL byte at " + Where(bytes, bytes.find('\0')) + ")");
+        return Failure(ReadFailure::nulByte,
+                       "not an XML text (a NUL byte at " + Where(bytes, bytes.find('\0')) + ")");
 
     // Line ends and blanks in attributes stay as written (pugixml's default would convert them):
     // no field the rules read holds either. A DOCTYPE is kept as a node so that it can be refused.
@@ -397,50 +409,53 @@ ReadResult ReadNotes(std::string_view bytes)
         pugi::parse_cdata | pugi::parse_escapes | pugi::parse_declaration | pugi::parse_doctype,
         pugi::encoding_utf8);
     if (!parsed)
-        return Failure("malformed XML at " + Where(bytes, static_cast<std::size_t>(parsed.offset)) +
-                       ": " + parsed.description());
+        return Failure(ReadFailure::malformed,
+                       "malformed XML at " + Where(bytes, static_cast<std::size_t>(parsed.offset)) +
+                           ": " + parsed.description());
 
     for (const pugi::xml_node& node : document.children()) {
         if (node.type() == pugi::node_doctype)
-            return Failure("has a DOCTYPE, which no NF-e has");
+            return Failure(ReadFailure::doctype, "has a DOCTYPE, which no NF-e has");
         if (node.type() == pugi::node_declaration) {
             const std::string_view encoding = node.attribute("encoding").value();
             if (!encoding.empty() && !EqualsIgnoringCase(encoding, "UTF-8"))
-                return Failure("declares the encoding \"" + Shown(encoding) +
-                               "\"; an NF-e is UTF-8");
+                return Failure(ReadFailure::wrongEncoding, "declares the encoding \"" +
+                                                               Shown(encoding) +
+                                                               "\"; an NF-e is UTF-8");
         }
     }
 
     const pugi::xml_node root = document.document_element();
     const std::string_view name = root.name();
     if (name != "nfeProc" && name != "NFe" && name != "enviNFe")
-        return Failure("the root element <" + Shown(name) +
-                       "> is not an NF-e (nfeProc, NFe or enviNFe)");
+        return Failure(ReadFailure::notNfe, "the root element <" + Shown(name) +
+                                                "> is not an NF-e (nfeProc, NFe or enviNFe)");
     if (root.attribute("xmlns").value() != kNamespace)
-        return Failure("the root element <" + std::string(name) + "> is not in the namespace " +
-                       std::string(kNamespace));
+        return Failure(ReadFailure::wrongNamespace, "the root element <" + std::string(name) +
+                                                        "> is not in the namespace " +
+                                                        std::string(kNamespace));
 
     ReadResult result;
     const auto read = [&result](const pugi::xml_node& nfe) {
         Note note;
-        std::string error = ReadNote(nfe, note);
+        std::optional<Refusal> refusal = ReadNote(nfe, note);
         result.notes.push_back(std::move(note));
-        return error;
+        return refusal;
     };
-    std::string error;
+    std::optional<Refusal> refusal;
     if (name == "NFe") {
-        error = read(root);
+        refusal = read(root);
     } else {
         for (const pugi::xml_node& nfe : root.children("NFe")) {
-            error = read(nfe);
-            if (!error.empty() || name == "nfeProc")
+            refusal = read(nfe);
+            if (refusal || name == "nfeProc")
                 break;
         }
         if (result.notes.empty())
-            error = std::string(name) + " holds no NFe";
+            refusal = Refusal{ReadFailure::emptyBatch, std::string(name) + " holds no NFe"};
     }
-    if (!error.empty())
-        return Failure(std::move(error));
+    if (refusal)
+        return Failure(refusal->kind, std::move(refusal->message));
     return result;
 }
 

@@ -271,6 +271,12 @@ std::string_view ApplicationName(Application application)
     return application == Application::mandatory ? "mandatory" : "optional";
 }
 
+std::string_view ApplicationDescription(Application application)
+{
+    return application == Application::mandatory ? "mandatory: every state applies it"
+                                                 : "optional: each state decides";
+}
+
 bool IsChecked(const Note& note)
 {
     return !Is(note.model, 65);

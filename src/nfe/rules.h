@@ -37,6 +37,9 @@ std::span<const Rule> Rules();
 const Rule* FindRule(std::string_view id);
 
 std::string_view ApplicationName(Application application); // "mandatory", "optional"
+// What the application means, as the check's text output says it: "mandatory: every state
+// applies it", "optional: each state decides".
+std::string_view ApplicationDescription(Application application);
 
 struct Rejection
 {
