@@ -11,6 +11,7 @@
 namespace {
 
 using namespace cfop::nfe::testing;
+using cfop::nfe::ReadFailure;
 using cfop::nfe::ReadNotes;
 
 TEST(Reader, ReadsEachEnvelope)
@@ -22,6 +23,7 @@ TEST(Reader, ReadsEachEnvelope)
 
     const auto alone = ReadNotes(NoteFile(first));
     ASSERT_EQ(alone.error, "");
+    EXPECT_FALSE(alone.failure);
     ASSERT_EQ(alone.notes.size(), 1u);
     EXPECT_EQ(alone.notes[0].key, first.key);
 
@@ -38,6 +40,7 @@ TEST(Reader, ReadsEachEnvelope)
 
     const auto batch = ReadNotes(BatchFile({first, second}));
     ASSERT_EQ(batch.error, "");
+    EXPECT_FALSE(batch.failure);
     ASSERT_EQ(batch.notes.size(), 2u);
     EXPECT_EQ(batch.notes[0].key, first.key);
     EXPECT_EQ(batch.notes[1].key, second.key);
@@ -143,51 +146,60 @@ struct BadFile
 {
     const char* name;
     std::string bytes;
-    std::string error;
+    std::string error; // empty: any message of a malformed file
+    ReadFailure kind;
 };
 
-TEST(Reader, RefusesWhatIsNoNfeWithOneMessage)
+// The kind tells the files apart as the message does.
+TEST(Reader, RefusesWhatIsNoNfeWithOneMessageAndItsKind)
 {
     const std::string note = NFeXml(NoteSpec{});
     const std::string ns = std::string(" xmlns=\"") + kNamespace + "\"";
     const BadFile cases[] = {
-        {"empty", "", "empty file"},
+        {"empty", "", "empty file", ReadFailure::empty},
         {"malformed, with line and column",
          "<?xml version=\"1.0\"?>\n<NFe" + ns + ">\n  <infNFe></NFe>",
-         "malformed XML at line 3, column 13: Start-end tags mismatch"},
+         "malformed XML at line 3, column 13: Start-end tags mismatch", ReadFailure::malformed},
         {"column in characters", "<NFe" + ns + "><ide>ção</id></NFe>",
-         "malformed XML at line 1, column 59: Start-end tags mismatch"},
-        {"truncated", note.substr(0, note.size() / 2), ""},
+         "malformed XML at line 1, column 59: Start-end tags mismatch", ReadFailure::malformed},
+        {"truncated", note.substr(0, note.size() / 2), "", ReadFailure::malformed},
         {"not UTF-8", "<NFe" + ns + "><xNome>S\xC3O PAULO</xNome></NFe>",
-         "not UTF-8 (line 1, column 57)"},
-        {"UTF-16", std::string("\xFF\xFE<\0N\0", 6), "not UTF-8 (UTF-16); an NF-e is UTF-8"},
+         "not UTF-8 (line 1, column 57)", ReadFailure::notUtf8},
+        {"UTF-16", std::string("\xFF\xFE<\0N\0", 6), "not UTF-8 (UTF-16); an NF-e is UTF-8",
+         ReadFailure::utf16},
         {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + note,
-         "declares the encoding \"ISO-8859-1\"; an NF-e is UTF-8"},
-        {"DOCTYPE", "<!DOCTYPE NFe [<!ENTITY x \"y\">]>" + note,
-         "has a DOCTYPE, which no NF-e has"},
+         "declares the encoding \"ISO-8859-1\"; an NF-e is UTF-8", ReadFailure::wrongEncoding},
+        {"DOCTYPE", "<!DOCTYPE NFe [<!ENTITY x \"y\">]>" + note, "has a DOCTYPE, which no NF-e has",
+         ReadFailure::doctype},
         {"wrong root", "<nota" + ns + "/>",
-         "the root element <nota> is not an NF-e (nfeProc, NFe or enviNFe)"},
+         "the root element <nota> is not an NF-e (nfeProc, NFe or enviNFe)", ReadFailure::notNfe},
         {"NFC-e event root", "<procEventoNFe" + ns + "/>",
-         "the root element <procEventoNFe> is not an NF-e (nfeProc, NFe or enviNFe)"},
+         "the root element <procEventoNFe> is not an NF-e (nfeProc, NFe or enviNFe)",
+         ReadFailure::notNfe},
         {"no namespace", "<NFe><infNFe versao=\"4.00\"/></NFe>",
-         "the root element <NFe> is not in the namespace http://www.portalfiscal.inf.br/nfe"},
-        {"no infNFe", "<NFe" + ns + "><Signature/></NFe>", "NFe has no infNFe"},
-        {"nfeProc without NFe", "<nfeProc" + ns + "><protNFe/></nfeProc>", "nfeProc holds no NFe"},
-        {"empty batch", "<enviNFe" + ns + "><idLote>1</idLote></enviNFe>", "enviNFe holds no NFe"},
+         "the root element <NFe> is not in the namespace http://www.portalfiscal.inf.br/nfe",
+         ReadFailure::wrongNamespace},
+        {"no infNFe", "<NFe" + ns + "><Signature/></NFe>", "NFe has no infNFe",
+         ReadFailure::noInfNFe},
+        {"nfeProc without NFe", "<nfeProc" + ns + "><protNFe/></nfeProc>", "nfeProc holds no NFe",
+         ReadFailure::emptyBatch},
+        {"empty batch", "<enviNFe" + ns + "><idLote>1</idLote></enviNFe>", "enviNFe holds no NFe",
+         ReadFailure::emptyBatch},
         {"batch with a note without infNFe", "<enviNFe" + ns + ">" + note + "<NFe/></enviNFe>",
-         "NFe has no infNFe"},
+         "NFe has no infNFe", ReadFailure::noInfNFe},
         {"layout 2.00", "<NFe" + ns + "><infNFe versao=\"2.00\"/></NFe>",
-         "layout version \"2.00\" is not read (4.00 and 3.10 are)"},
+         "layout version \"2.00\" is not read (4.00 and 3.10 are)", ReadFailure::unsupportedLayout},
         {"no layout version", "<NFe" + ns + "><infNFe/></NFe>",
-         "infNFe has no versao (layout 4.00 or 3.10)"},
+         "infNFe has no versao (layout 4.00 or 3.10)", ReadFailure::unsupportedLayout},
         {"NUL byte", "<NFe" + ns + std::string(">\0</NFe>", 8),
-         "not an XML text (a NUL byte at line 1, column 49)"},
+         "not an XML text (a NUL byte at line 1, column 49)", ReadFailure::nulByte},
         {"over the size limit", std::string(cfop::nfe::kMaxFileBytes + 1, ' '),
-         "larger than 1 MiB; a real note is well under that"},
+         "larger than 1 MiB; a real note is well under that", ReadFailure::tooLarge},
     };
     for (const BadFile& c : cases) {
         const auto read = ReadNotes(c.bytes);
         EXPECT_TRUE(read.notes.empty()) << c.name;
+        EXPECT_EQ(read.failure, c.kind) << c.name;
         if (c.error.empty())
             EXPECT_TRUE(read.error.starts_with("malformed XML at line 1, column "))
                 << c.name << ": " << read.error;
