@@ -1,7 +1,7 @@
 // libFuzzer harness for the NF-e reader and the rules: arbitrary bytes as a file given to
 // cfop --check. It checks what must hold for every input and aborts on the first violation:
-//   - the reader either reads one or more notes or gives one message, never both nor neither;
-//     the message is one line of valid UTF-8;
+//   - the reader either reads one or more notes or gives one message with its kind, never both
+//     nor neither; the message is one line of valid UTF-8;
 //   - a file over the size limit is refused whatever it holds;
 //   - every rejection names a rule of the table, with the number and CFOP of an item of its note
 //     (or neither, for a rule about the whole note), in note-then-item order;
@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const cfop::nfe::ReadResult read = cfop::nfe::ReadNotes(bytes);
-    if (read.error.empty() == read.notes.empty())
-        Violated("either notes or a message", read.error);
+    if (read.error.empty() == read.notes.empty() || read.failure.has_value() == read.error.empty())
+        Violated("either notes or a message with its kind", read.error);
     if (!read.error.empty() &&
         (!cfop::utf8::IsValid(read.error) || read.error.find('\n') != std::string::npos))
         Violated("a message is one line of UTF-8", read.error);
@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0 && size < 64) {
         std::string big(cfop::nfe::kMaxFileBytes + 1, ' ');
         big.replace(0, size, bytes);
-        if (cfop::nfe::ReadNotes(big).error.rfind("larger than", 0) != 0)
+        const cfop::nfe::ReadResult refused = cfop::nfe::ReadNotes(big);
+        if (refused.failure != cfop::nfe::ReadFailure::tooLarge ||
+            refused.error.rfind("larger than", 0) != 0)
             Violated("a file over the limit is refused", bytes);
     }
     return 0;
