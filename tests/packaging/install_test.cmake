@@ -21,7 +21,7 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG
 file(GLOB_RECURSE config_files ${prefix}/*/LumetraCfopConfig.cmake)
 list(LENGTH config_files count)
 expect_equal("${count}" "1" "installed LumetraCfopConfig.cmake files")
-foreach(header core/catalogue.h core/search.h nfe/reader.h nfe/rules.h)
+foreach(header core/catalogue.h core/search.h nfe/inputs.h nfe/reader.h nfe/rules.h)
     if(NOT EXISTS ${prefix}/include/lumetra-cfop/${header})
         message(FATAL_ERROR "header not installed: include/lumetra-cfop/${header}")
     endif()
@@ -54,5 +54,23 @@ error: \"x\" is an invalid float
 546 entries, 594 tree nodes, 1101: Compra para industrialização
 5202 devolucao: 1, 22 rules, 518
 " "consumer output")
+
+# A folder of notes checked through cfopnfe alone: a rejected note, one that passes in a
+# subfolder, a malformed file, and a file that is no .xml and is not read.
+set(notes ${WORK_DIR}/notas)
+set(note_head "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\"><ide>")
+string(APPEND note_head "<tpNF>1</tpNF></ide><det nItem=\"1\"><prod><CFOP>")
+set(note_tail "</CFOP></prod></det></infNFe></NFe>")
+file(WRITE ${notes}/a.xml "${note_head}1102${note_tail}")
+file(WRITE ${notes}/b/c.xml "${note_head}5102${note_tail}")
+file(WRITE ${notes}/quebrada.xml "<NFe")
+file(WRITE ${notes}/leia-me.txt "not a note")
+file(GLOB_RECURSE check_folder_exe ${consumer_build}/check_folder${CMAKE_EXECUTABLE_SUFFIX})
+run(${check_folder_exe} ${notes})
+expect_equal("${out}" "a.xml: I08-10 518
+b/c.xml: passed
+quebrada.xml: malformed: malformed XML at line 1, column 4: Error parsing start element tag
+2 checked, 1 rejected, 1 not read
+" "check_folder output")
 
 message(STATUS "installed, found, built and ran the consumer")
