@@ -294,9 +294,4 @@ std::span<const OptionSpec> OptionSpecs()
     return kOptions;
 }
 
-const OptionSpec& OptionOf(Option option)
-{
-    return kOptions[static_cast<std::size_t>(option)];
-}
-
 } // namespace cfopcli

@@ -69,10 +69,11 @@ enum class HelpPlace : std::uint8_t
 struct OptionSpec
 {
     Option option;
-    std::string_view name;    // "--edition"
-    bool takesValue;          // "--edition 2024" or "--edition=2024"
-    std::string_view noValue; // the message when the value is missing
-    bool needsNotes;          // only an edition with notes answers it
+    std::string_view name; // "--edition"
+    bool takesValue;       // "--edition 2024" or "--edition=2024"
+    // The message when the value is missing; --edition's lists the editions (options.cpp).
+    std::string_view noValue;
+    bool needsNotes; // only an edition with notes answers it
     HelpPlace helpPlace;
     std::string_view help; // its lines under "Options:", each ending in a line break
 };
@@ -94,6 +95,8 @@ struct ModeSpec
     RunFunction run;
     // Given with anything, it runs and nothing else is looked at: --help, then --version.
     bool wins;
+    // The options it takes. One that it does not is refused; --edition and --date are then not
+    // read at all, so a bad value is no error before the refusal.
     OptionSet takes;
     // The modes it runs together with in one pass, one bit per Mode; none do yet.
     std::uint32_t combinesWith;
@@ -114,6 +117,5 @@ const ModeSpec& ModeOf(Mode mode);
 
 // In the order of the enum Option: the order their values are read in and their lines in --help.
 std::span<const OptionSpec> OptionSpecs();
-const OptionSpec& OptionOf(Option option);
 
 } // namespace cfopcli
