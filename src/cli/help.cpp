@@ -1,4 +1,6 @@
-// --help and --version: what cfop takes, and which editions it answers from.
+// --help and --version: what cfop takes, and which editions it answers from. The usage lines,
+// the options and the JSON objects come from the tables of modes and options; the rest is
+// written here.
 #include "core/edition.h"
 #include "lumetra_version.h"
 #include "modes.h"
@@ -10,14 +12,7 @@
 namespace cfopcli {
 namespace {
 
-constexpr std::string_view kHelp = R"(Usage: cfop [OPTION]... CODE...
-       cfop [OPTION]... < FILE
-       cfop [OPTION]... --search WORD...
-       cfop [OPTION]... --search-notes WORD...
-       cfop [OPTION]... --tree
-       cfop [--json] --check FILE...
-       cfop --help | --version
-
+constexpr std::string_view kAbout = R"(
 Looks up Brazilian CFOP codes in the official table and prints each code with
 its description, one line per code in the order given: CODE<TAB>DESCRIPTION.
 
@@ -35,69 +30,18 @@ Editions:
           codes, undated, no notes; its output is that of cfop 2.01 exactly
 
 Options:
-  --edition EDITION  answer from EDITION: 2024 (the default) or window
-  --date YYYY-MM-DD  the wordings in force that day (default: today on this
-                     computer's clock); edition 2024 covers 2024-06-01 onwards
-  --note            print each code's or heading's official explanatory note
-                    after its title, a paragraph a line, wrapped to the width
-                    of the terminal when the output is one; a heading is then
-                    an answer, not an error (edition 2024)
-  --search WORD...  list the codes whose description contains every word,
-                    ignoring case and accents ("devolucao" finds "Devolução"),
-                    in code order
-  --search-notes WORD...
-                    like --search, but a word may be in the description or in
-                    the code's note (edition 2024)
-  --tree            print the whole table as a tree, one node per line,
-                    indented by two blanks per level
-  --check FILE...   check the CFOP of every item of the NF-e notes in FILE
-                    (nfeProc, NFe or enviNFe; - is standard input, a folder
-                    means every .xml file under it, in name order) against the
-                    authorisation rules that test the CFOP; one line per
-                    rejection: FILE: item N: CFOP C: CSTAT MESSAGE (mandatory
-                    or optional), and a summary on standard error. Each note
-                    is checked on its own day of issue: --edition, --date and
-                    --note do not combine with it. An NFC-e (model 65) is
-                    reported as not checked
-  --json            print the results as one JSON array of objects (below)
-  -h, --help        print this help and exit
-  --version         print the version and the editions, and exit
-  --                end of options: what follows are codes or words
+)";
 
+constexpr std::string_view kEndOfOptions =
+    "  --                end of options: what follows are codes or words\n";
+
+constexpr std::string_view kJsonIntro =
+    R"(
 JSON objects (edition 2024; edition window has no "edition", "valid_from",
 "valid_to", "act" or "note"):
-  codes     {"input": "5.102", "edition": "2024", "code": 5102, "kind": "code",
-             "text": DESCRIPTION, "valid_from": "2024-06-01", "valid_to": null,
-             "act": "Ajuste SINIEF 03/24", "nfe": {"allowed": true,
-             "devolucao": false, "retorno": false, "remessa": false,
-             "anulacao": false, "fuel": 0, "valid_from": "2006-01-01",
-             "valid_to": null}}
-            "nfe" is the code's line of the NF-e table of CFOPs: whether an
-            NF-e may carry it, whether it is a devolução, retorno, remessa or
-            anulação code, fuel (0 no, 1 or 2 yes) and its days there.
-            "kind" is "code", "heading" or "invalid". For a heading, "code" is
-            its number and "text" its title (edition window: its place,
-            "SAÍDA / 5000 / 5100"); for an invalid input, "code" and "text" are
-            null. "valid_to" is the last day of the wording, null while in
-            force; only codes carry "valid_from", "valid_to" and "act". With
-            --note, codes and headings carry "note" (paragraphs separated by
-            line breaks). "input" is the argument or line as given. Nothing is
-            reported on standard error.
-  --search  {"edition": "2024", "code": 5102, "text": DESCRIPTION,
-             "valid_from": ..., "valid_to": ..., "act": ...}
-            with --search-notes, also "note"
-  --tree    {"edition": "2024", "level": 0 to 3, "code": NUMBER, "text": NODE}
-            "code" is the heading's number or the code; null for the headings
-            ENTRADA and SAÍDA.
-  --check   {"file": FILE, "key": ACCESS KEY, "item": 2, "cfop": 1102,
-             "rule": "I08-10", "cstat": 518, "application": "optional",
-             "message": OFFICIAL MESSAGE}
-            one per rejection; "item" and "cfop" are null for a rule about
-            the whole note; "message" ends with " [nItem:2]" where the
-            official one does. A file that could not be checked gives
-            {"file": FILE, "error": WHAT IS WRONG} (and a line on standard
-            error).
+)";
 
+constexpr std::string_view kExitStatus = R"(
 Exit status:
   0  every code was found, the search matched, the tree was printed, or
      every note passed every rule
@@ -109,11 +53,47 @@ Exit status:
 Output is UTF-8; invalid UTF-8 in the input is shown as U+FFFD.
 )";
 
+std::string HelpText()
+{
+    std::string text;
+    for (const ModeSpec& mode : Modes()) {
+        for (std::string_view lines = mode.usage; !lines.empty();) {
+            const std::size_t end = lines.find('\n') + 1;
+            text += text.empty() ? "Usage: " : "       ";
+            text += lines.substr(0, end);
+            lines.remove_prefix(end);
+        }
+    }
+    text += kAbout;
+    const auto options = [&](HelpPlace place) {
+        for (const OptionSpec& option : OptionSpecs()) {
+            if (option.helpPlace == place)
+                text += option.help;
+        }
+    };
+    const auto modes = [&](bool wins) {
+        for (const ModeSpec& mode : Modes()) {
+            if (mode.wins == wins)
+                text += mode.help;
+        }
+    };
+    options(HelpPlace::beforeModes);
+    modes(false);
+    options(HelpPlace::afterModes);
+    modes(true);
+    text += kEndOfOptions;
+    text += kJsonIntro;
+    for (const ModeSpec& mode : Modes())
+        text += mode.json;
+    text += kExitStatus;
+    return text;
+}
+
 } // namespace
 
 int RunHelp(const Options&)
 {
-    Write(kHelp);
+    Write(HelpText());
     return kExitOk;
 }
 

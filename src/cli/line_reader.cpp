@@ -1,7 +1,6 @@
 #include "line_reader.h"
 
 #include "output.h"
-#include "terminal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +17,7 @@ bool LineReader::Fill()
     // through pipes gets each answer without closing its end first.
     Flush();
     begin_ = 0;
-    end_ = ReadStdin(block_.data(), block_.size());
+    end_ = ReadInput(block_.data(), block_.size());
     ended_ = end_ == 0;
     return !ended_;
 }

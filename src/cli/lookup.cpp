@@ -7,11 +7,9 @@
 #include "modes.h"
 #include "nfe/table.h"
 #include "output.h"
-#include "terminal.h"
 #include "wrap.h"
 
 #include <charconv>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +22,7 @@ namespace {
 class NoteWriter
 {
 public:
-    NoteWriter() : width_(StdoutTerminalWidth()) {}
+    NoteWriter() : width_(OutputTerminalWidth()) {}
 
     void Paragraphs(std::string_view text) const
     {
@@ -278,17 +276,10 @@ private:
     bool anyNote_ = false;
 };
 
-int UsageError(std::string_view message)
-{
-    Complain(message);
-    std::fwrite(kTryHelp.data(), 1, kTryHelp.size(), stderr);
-    return kExitUsage;
-}
-
 int LookUpStandardInput(const Options& options)
 {
-    if (StdinIsTerminal())
-        return UsageError("no code given");
+    if (InputIsTerminal())
+        return Report(UsageError{"no code given"});
     Lookup lookup(options);
     LineReader lines;
     Line line;
@@ -307,7 +298,7 @@ int LookUpStandardInput(const Options& options)
         lookup.Answer(text, number);
     }
     if (lookup.Answers() == 0)
-        return UsageError("no code given, and none on standard input");
+        return Report(UsageError{"no code given, and none on standard input"});
     return lookup.Finish();
 }
 

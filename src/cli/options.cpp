@@ -1,10 +1,13 @@
-// The option loop and the checks of what combines with what, in the order a user meets them:
-// a malformed option stops at once, --help and --version win over the rest, then the edition,
-// the date and the combinations.
+// The option loop and the checks of what combines with what, read from the tables of modes and
+// options (modes.h), in the order a user meets them: a malformed option stops at once, --help and
+// --version win over the rest, then the edition, the date and the combinations. A mode that does
+// not answer from the table (--check) reads no edition or date: given, they are combinations it
+// refuses.
 #include "options.h"
 
 #include "core/word_search.h"
 #include "json_writer.h"
+#include "modes.h"
 
 #include <algorithm>
 #include <array>
@@ -13,21 +16,6 @@
 namespace cfopcli {
 namespace {
 
-struct ModeName
-{
-    std::string_view option;
-    Mode mode;
-};
-
-// The options that select a mode; --help and --version are read apart because they combine
-// with anything.
-constexpr std::array kModeOptions = {
-    ModeName{"--search", Mode::search},
-    ModeName{"--search-notes", Mode::searchNotes},
-    ModeName{"--tree", Mode::tree},
-    ModeName{"--check", Mode::check},
-};
-
 std::string Quoted(std::string_view text)
 {
     std::string out;
@@ -35,15 +23,21 @@ std::string Quoted(std::string_view text)
     return out;
 }
 
-Exit UsageError(std::string_view message)
+// The one wording of every combination refused.
+UsageError CannotCombine(std::string_view first, std::string_view second,
+                         std::string_view reason = {})
 {
-    return {kExitUsage, "cfop: " + std::string(message) + '\n' + std::string(kTryHelp)};
+    std::string message =
+        std::string(first) + " and " + std::string(second) + " cannot be combined";
+    if (!reason.empty())
+        (message += ": ") += reason;
+    return {std::move(message)};
 }
 
 // A bad --edition or --date value: the one line says which values are right, no hint needed.
-Exit BadValue(std::string_view message)
+UsageError BadValue(std::string message)
 {
-    return {kExitUsage, "cfop: " + std::string(message) + '\n'};
+    return {std::move(message), false};
 }
 
 std::string EditionNames()
@@ -70,130 +64,172 @@ bool HasWords(std::span<const std::string_view> operands)
                        [](std::string_view text) { return !cfop::SearchWords(text).empty(); });
 }
 
-} // namespace
-
-std::string_view ModeOption(Mode mode)
+std::string NoValue(const OptionSpec& spec)
 {
-    for (const ModeName& name : kModeOptions) {
-        if (name.mode == mode)
-            return name.option;
-    }
-    return mode == Mode::help ? "--help" : mode == Mode::version ? "--version" : "";
+    if (spec.option == Option::edition)
+        return std::string(spec.name) + " needs a value: " + EditionNames();
+    return std::string(spec.noValue);
 }
 
-std::variant<Options, Exit> ParseOptions(std::span<const std::string_view> arguments,
-                                         cfop::Date today)
+const ModeSpec* FindMode(std::string_view arg)
+{
+    for (const ModeSpec& spec : Modes()) {
+        if (!spec.name.empty() && (arg == spec.name || arg == spec.alias))
+            return &spec;
+    }
+    return nullptr;
+}
+
+// An option with a value matches in both forms, "--edition 2024" and "--edition=2024".
+const OptionSpec* FindOption(std::string_view arg)
+{
+    for (const OptionSpec& spec : OptionSpecs()) {
+        if (arg == spec.name || (spec.takesValue && arg.size() > spec.name.size() &&
+                                 arg.starts_with(spec.name) && arg[spec.name.size()] == '='))
+            return &spec;
+    }
+    return nullptr;
+}
+
+constexpr std::uint32_t ModeBit(Mode mode)
+{
+    return std::uint32_t{1} << static_cast<unsigned>(mode);
+}
+
+bool Combine(const ModeSpec& a, const ModeSpec& b)
+{
+    return (a.combinesWith & ModeBit(b.mode)) != 0 || (b.combinesWith & ModeBit(a.mode)) != 0;
+}
+
+std::optional<UsageError> CheckOperands(const ModeSpec& spec,
+                                        std::span<const std::string_view> operands)
+{
+    const bool wrong = spec.operands == Operands::none    ? !operands.empty()
+                       : spec.operands == Operands::words ? !HasWords(operands)
+                       : spec.operands == Operands::some  ? operands.empty()
+                                                          : false;
+    if (!wrong)
+        return std::nullopt;
+    return UsageError{std::string(spec.name) + " " + std::string(spec.noOperands)};
+}
+
+} // namespace
+
+std::string UsageError::Text() const
+{
+    std::string text = "cfop: " + message + '\n';
+    if (tryHelp)
+        text += kTryHelp;
+    return text;
+}
+
+std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view> arguments,
+                                               cfop::Date today)
 {
     Options options;
-    bool help = false;
-    bool version = false;
     std::vector<Mode> modes; // as given, each once
-    std::optional<std::string_view> editionName;
-    std::optional<std::string_view> dateText;
+    // Each option given, with its value; a flag's is empty.
+    std::array<std::optional<std::string_view>, kOptionCount> given{};
+    const auto isGiven = [&](Option option) { return given[Index(option)].has_value(); };
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view arg = arguments[i];
-        // "--edition 2024" or "--edition=2024"; the value may look like an option.
-        const auto value = [&](std::string_view option) -> std::optional<std::string_view> {
-            if (arg.size() > option.size() && arg.starts_with(option) && arg[option.size()] == '=')
-                return arg.substr(option.size() + 1);
-            if (arg == option && i + 1 < arguments.size())
-                return arguments[++i];
-            return std::nullopt;
-        };
-        const auto mode = std::find_if(kModeOptions.begin(), kModeOptions.end(),
-                                       [&](const ModeName& m) { return m.option == arg; });
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             options.operands.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--note") {
-            options.notes = true;
-        } else if (mode != kModeOptions.end()) {
+        } else if (const ModeSpec* mode = FindMode(arg)) {
             if (std::find(modes.begin(), modes.end(), mode->mode) == modes.end())
                 modes.push_back(mode->mode);
-        } else if (arg == "--help" || arg == "-h") {
-            help = true;
-        } else if (arg == "--version") {
-            version = true;
-        } else if (arg == "--edition" || arg.starts_with("--edition=")) {
-            editionName = value("--edition");
-            if (!editionName)
-                return BadValue("--edition needs a value: " + EditionNames());
-        } else if (arg == "--date" || arg.starts_with("--date=")) {
-            dateText = value("--date");
-            if (!dateText)
-                return BadValue("--date needs a value: a day written YYYY-MM-DD");
+        } else if (const OptionSpec* option = FindOption(arg)) {
+            std::optional<std::string_view>& value = given[Index(option->option)];
+            // The value may look like an option; the last one given counts.
+            if (!option->takesValue)
+                value = std::string_view();
+            else if (arg.size() > option->name.size())
+                value = arg.substr(option->name.size() + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            else
+                return BadValue(NoValue(*option));
         } else {
-            return UsageError("unknown option " + Quoted(arg));
+            return UsageError{"unknown option " + Quoted(arg)};
         }
     }
+    options.json = isGiven(Option::json);
+    options.notes = isGiven(Option::note);
 
-    if (help || version) {
-        options.mode = help ? Mode::help : Mode::version;
-        return options;
+    for (const ModeSpec& spec : Modes()) {
+        if (spec.wins && std::find(modes.begin(), modes.end(), spec.mode) != modes.end()) {
+            options.mode = spec.mode;
+            return options;
+        }
     }
+    if (modes.empty())
+        modes.push_back(Mode::lookup);
+    const auto allTake = [&](Option option) {
+        return std::all_of(modes.begin(), modes.end(),
+                           [&](Mode mode) { return (ModeOf(mode).takes & Bit(option)) != 0; });
+    };
 
     options.edition = &cfop::Edition2024();
-    // Each note is checked on its own day of issue against the NF-e table, so nothing that
-    // chooses a table or a day has a meaning with --check.
-    if (std::find(modes.begin(), modes.end(), Mode::check) != modes.end()) {
-        if (modes.size() > 1)
-            return UsageError(std::string(ModeOption(modes[0])) + " and " +
-                              std::string(ModeOption(modes[1])) + " cannot be combined");
-        const std::string_view other = editionName     ? "--edition"
-                                       : dateText      ? "--date"
-                                       : options.notes ? "--note"
-                                                       : "";
-        if (!other.empty())
-            return UsageError("--check and " + std::string(other) +
-                              " cannot be combined: each note is checked on its own day of issue "
-                              "against the NF-e table");
-        if (options.operands.empty())
-            return UsageError("--check needs a file, a folder, or - for standard input");
-        options.mode = Mode::check;
-        options.day = today;
-        return options;
-    }
-    options.editionGiven = editionName.has_value();
-    if (editionName) {
+    options.day = today;
+    const std::optional<std::string_view> editionName = given[Index(Option::edition)];
+    const std::optional<std::string_view> dateText = given[Index(Option::date)];
+    const bool readsEdition = allTake(Option::edition);
+    if (readsEdition && editionName) {
         options.edition = cfop::FindEdition(*editionName);
         if (!options.edition)
             return BadValue("unknown edition " + Quoted(*editionName) + "; the editions are " +
                             EditionNames());
     }
     const cfop::Edition& edition = *options.edition;
-    options.day = today;
-    options.dateGiven = dateText.has_value();
-    if (dateText) {
+    if (allTake(Option::date) && dateText) {
         const auto parsed = cfop::ParseIsoDate(*dateText);
         if (!parsed)
             return BadValue("invalid date " + Quoted(*dateText) +
                             ": give a calendar day written YYYY-MM-DD; " + Coverage(edition));
         options.day = *parsed;
     }
-    if (!cfop::Covers(edition, options.day))
+    if (readsEdition && !cfop::Covers(edition, options.day))
         return BadValue(Coverage(edition) + ", not " + cfop::FormatIsoDate(options.day) +
                         (dateText ? "" : " (today)") + "; give a later --date");
 
-    if (modes.size() > 1)
-        return UsageError(std::string(ModeOption(modes[0])) + " and " +
-                          std::string(ModeOption(modes[1])) + " cannot be combined");
-    options.mode = modes.empty() ? Mode::lookup : modes[0];
-    const std::string option(ModeOption(options.mode));
-    if (options.notes && options.mode != Mode::lookup)
-        return UsageError("--note and " + option + " cannot be combined");
-    if ((options.notes || options.mode == Mode::searchNotes) && !edition.hasNotes)
-        return UsageError(std::string(options.notes ? "--note" : "--search-notes") +
-                          " needs notes, and edition " + std::string(edition.name) +
-                          " has none; the official notes are in edition 2024");
-    if (options.mode == Mode::tree && !options.operands.empty())
-        return UsageError("--tree takes no arguments");
-    if ((options.mode == Mode::search || options.mode == Mode::searchNotes) &&
-        !HasWords(options.operands))
-        return UsageError(option + " needs at least one word");
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        for (std::size_t j = i + 1; j < modes.size(); ++j) {
+            if (!Combine(ModeOf(modes[i]), ModeOf(modes[j])))
+                return CannotCombine(ModeOf(modes[i]).name, ModeOf(modes[j]).name);
+        }
+    }
+    for (Mode mode : modes) {
+        const ModeSpec& spec = ModeOf(mode);
+        for (const OptionSpec& option : OptionSpecs()) {
+            if (!isGiven(option.option) || (spec.takes & Bit(option.option)) != 0)
+                continue;
+            return spec.refusal.empty() ? CannotCombine(option.name, spec.name)
+                                        : CannotCombine(spec.name, option.name, spec.refusal);
+        }
+    }
+    if (!edition.hasNotes) {
+        const auto noNotes = [&](std::string_view name) {
+            return UsageError{std::string(name) + " needs notes, and edition " +
+                              std::string(edition.name) +
+                              " has none; the official notes are in edition 2024"};
+        };
+        for (const OptionSpec& option : OptionSpecs()) {
+            if (option.needsNotes && isGiven(option.option))
+                return noNotes(option.name);
+        }
+        for (Mode mode : modes) {
+            if (ModeOf(mode).needsNotes)
+                return noNotes(ModeOf(mode).name);
+        }
+    }
+    for (Mode mode : modes) {
+        if (auto error = CheckOperands(ModeOf(mode), options.operands))
+            return *std::move(error);
+    }
+    options.mode = modes.front();
     return options;
 }
 

@@ -1,5 +1,5 @@
-// What a run of cfop asks for, read from its arguments. Reading them touches nothing outside
-// (no streams, no clock), so every combination is tested in-process.
+// What a run of cfop asks for, read from its arguments, or the usage error it is. Reading them
+// touches nothing outside (no streams, no clock), so every combination is tested in-process.
 #pragma once
 
 #include "core/edition.h"
@@ -19,7 +19,8 @@ inline constexpr int kExitUsage = 2;
 // The line after a usage error's message.
 inline constexpr std::string_view kTryHelp = "Try 'cfop --help' for more information.\n";
 
-// One value per way cfop runs; each has its own file and its own Run function (modes.h).
+// One value per way cfop runs, each a row of the table of modes (modes.h) with its own Run
+// function.
 enum class Mode
 {
     lookup,      // codes as arguments or on standard input (lookup.cpp)
@@ -31,9 +32,6 @@ enum class Mode
     version,     // --version (help.cpp)
 };
 
-// The option that selects a mode ("--search"); empty for the lookup.
-std::string_view ModeOption(Mode mode);
-
 struct Options
 {
     Mode mode = Mode::lookup;
@@ -41,22 +39,24 @@ struct Options
     cfop::Date day{};
     bool json = false;
     bool notes = false;                     // --note
-    bool editionGiven = false;              // --edition was given, not defaulted
-    bool dateGiven = false;                 // --date was given, not today
     std::vector<std::string_view> operands; // codes, words or files, views into the arguments
 };
 
-// A run that ends before any mode starts: its exit status and what goes to standard error.
-struct Exit
+// A request cfop cannot carry out as asked: the run ends with kExitUsage and Text() on standard
+// error, whether the options say so or a mode finds it (no code given, none on standard input).
+struct UsageError
 {
-    int status;
-    std::string message;
+    std::string message; // one line, without "cfop: " and the line break
+    // Followed by kTryHelp; a bad value's message already says which values are right.
+    bool tryHelp = true;
+
+    std::string Text() const;
 };
 
 // The arguments after the program's name; `today` stands in for the day when --date is not
 // given. Options come anywhere among the operands; "--" ends them.
-std::variant<Options, Exit> ParseOptions(std::span<const std::string_view> arguments,
-                                         cfop::Date today);
+std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view> arguments,
+                                               cfop::Date today);
 
 // Whether the edition's answers carry "edition" and the dates: an undated edition (window)
 // answers exactly as cfop did before editions existed, for the scripts written against that.

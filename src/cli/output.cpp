@@ -1,41 +1,93 @@
+// The output buffer of the run in progress and the console it goes to.
 #include "output.h"
 
+#include "options.h"
+#include "terminal.h"
+
 #include <cstdio>
-#include <string>
 
 namespace cfopcli {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-std::string& Buffer()
+ConsoleBinding::State& ProcessState()
 {
-    static std::string buffer = [] {
-        std::string b;
-        b.reserve(2 * kChunk);
-        return b;
+    static ProcessConsole console;
+    static ConsoleBinding::State state = [] {
+        ConsoleBinding::State s{&console, {}};
+        s.buffer.reserve(2 * kChunk);
+        return s;
     }();
-    return buffer;
+    return state;
+}
+
+ConsoleBinding::State* bound = nullptr;
+
+ConsoleBinding::State& Current()
+{
+    return bound ? *bound : ProcessState();
 }
 
 } // namespace
 
+void ProcessConsole::Out(std::string_view bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+bool ProcessConsole::FlushOut()
+{
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+void ProcessConsole::Err(std::string_view bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
+std::size_t ProcessConsole::In(char* buffer, std::size_t size)
+{
+    return ReadStdin(buffer, size);
+}
+
+bool ProcessConsole::InIsTerminal()
+{
+    return StdinIsTerminal();
+}
+
+std::optional<int> ProcessConsole::OutTerminalWidth()
+{
+    return StdoutTerminalWidth();
+}
+
+ConsoleBinding::ConsoleBinding(Console& console) : state_{&console, {}}, previous_(bound)
+{
+    state_.buffer.reserve(2 * kChunk);
+    bound = &state_;
+}
+
+ConsoleBinding::~ConsoleBinding()
+{
+    bound = previous_;
+}
+
 void WriteOut()
 {
-    std::string& buffer = Buffer();
-    std::fwrite(buffer.data(), 1, buffer.size(), stdout);
-    buffer.clear();
+    ConsoleBinding::State& state = Current();
+    state.console->Out(state.buffer);
+    state.buffer.clear();
 }
 
 void Flush()
 {
     WriteOut();
-    std::fflush(stdout);
+    Current().console->FlushOut();
 }
 
 void Write(std::string_view text)
 {
-    std::string& buffer = Buffer();
+    std::string& buffer = Current().buffer;
     buffer += text;
     if (buffer.size() >= kChunk)
         WriteOut();
@@ -47,13 +99,35 @@ void Complain(std::string_view text)
     std::string line = "cfop: ";
     line += text;
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    Current().console->Err(line);
+}
+
+int Report(const UsageError& error)
+{
+    WriteOut();
+    Current().console->Err(error.Text());
+    return kExitUsage;
 }
 
 bool FinishOutput()
 {
     WriteOut();
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return Current().console->FlushOut();
+}
+
+std::size_t ReadInput(char* buffer, std::size_t size)
+{
+    return Current().console->In(buffer, size);
+}
+
+bool InputIsTerminal()
+{
+    return Current().console->InIsTerminal();
+}
+
+std::optional<int> OutputTerminalWidth()
+{
+    return Current().console->OutTerminalWidth();
 }
 
 } // namespace cfopcli

@@ -1,6 +1,7 @@
 // Tests of cfop --check on synthetic notes written to a temporary folder: the line and JSON
 // output, folders and standard input, each envelope, and the files that are no NF-e, each with
 // one line on standard error while the other files are still checked.
+#include "in_process.h"
 #include "json.h"
 #include "lines.h"
 #include "note_template.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -50,9 +52,12 @@ protected:
 
     std::string Dir() const { return dir_.generic_string(); }
 
+    // In-process, but where the check reads standard input: it reads the process's own.
     static Result Cfop(const std::vector<std::string>& args, const runprocess::Input& input = {})
     {
-        return runprocess::Run(kCfop, args, input);
+        const bool readsInput = input.kind != runprocess::Stdin::devNull ||
+                                std::find(args.begin(), args.end(), "-") != args.end();
+        return readsInput ? runprocess::Run(kCfop, args, input) : inprocess::Run(args);
     }
 
     fs::path dir_;

@@ -1,15 +1,20 @@
-// Tests of the cfop command on edition window, run as a real process: exact output and exit codes
-// for argument lists, codes read from standard input, search across case and accents, JSON read
-// back strictly, and agreement with the window's search for every code of the catalogue. Edition
-// window answers exactly as cfop did before editions existed; editions_test.cpp tests edition 2024.
+// Tests of the cfop command on edition window, run in-process and, where the system's side
+// matters (a closed or terminal standard input, a full disk, a memory limit), as a real process:
+// exact output and exit codes for argument lists, codes read from standard input, search across
+// case and accents, JSON read back strictly, and agreement with the window's search for every
+// code of the catalogue. Edition window answers exactly as cfop did before editions existed;
+// editions_test.cpp tests edition 2024.
 #include "core/edition.h"
 #include "core/search.h"
+#include "in_process.h"
 #include "json.h"
 #include "lines.h"
 #include "run_process.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +32,21 @@ using clitest::Keys;
 using clitest::ParseJson;
 
 // On edition window: options may come anywhere, so the edition goes first.
-Result Cfop(std::vector<std::string> args, const Input& input = {})
+std::vector<std::string> OnWindow(std::vector<std::string> args)
 {
     args.insert(args.begin(), {"--edition", "window"});
-    return runprocess::Run(kCfop, args, input);
+    return args;
+}
+
+Result Cfop(const std::vector<std::string>& args, const Input& input = {})
+{
+    return inprocess::Run(OnWindow(args), {.input = input});
+}
+
+// The program itself, for what only a process shows.
+Result CfopProcess(const std::vector<std::string>& args, const Input& input = {})
+{
+    return runprocess::Run(kCfop, OnWindow(args), input);
 }
 
 const std::string kTryHelp = "Try 'cfop --help' for more information.\n";
@@ -79,10 +95,11 @@ struct Case
     int exitCode;
 };
 
-void ExpectRun(const Case& c, const Input& input = {})
+void ExpectRun(const Case& c, const Input& input = {},
+               Result (*cfop)(const std::vector<std::string>&, const Input&) = Cfop)
 {
     SCOPED_TRACE(c.name);
-    const Result r = Cfop(c.args, input);
+    const Result r = cfop(c.args, input);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.exitCode, c.exitCode);
@@ -197,8 +214,12 @@ TEST(CfopCommand, ArgumentListsGiveExactOutputAndExitCode)
          "",
          1},
     };
-    for (const Case& c : cases)
+    // In-process, and once through the program itself: main() and the process's streams give
+    // the same bytes and statuses as the runs the other tests make in-process.
+    for (const Case& c : cases) {
         ExpectRun(c);
+        ExpectRun(c, {}, CfopProcess);
+    }
 }
 
 TEST(CfopCommand, HelpDescribesEveryOptionAndTheJsonForm)
@@ -212,6 +233,20 @@ TEST(CfopCommand, HelpDescribesEveryOptionAndTheJsonForm)
                                  "\"input\"", "\"level\"", "Exit status"})
             EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
+}
+
+// --help is put together from the tables of modes and options; help.txt keeps the bytes it has
+// always had, for a change to the help to be one on purpose.
+TEST(CfopCommand, HelpIsTheTextKeptBeside)
+{
+    std::ifstream file(LUMETRA_CFOP_HELP_TXT, std::ios::binary);
+    ASSERT_TRUE(file) << LUMETRA_CFOP_HELP_TXT;
+    const std::string kept{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_GT(kept.size(), 4000u);
+    const Result r = Cfop({"--help"});
+    EXPECT_EQ(r.out, kept);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitCode, 0);
 }
 
 TEST(CfopCommand, ReadsOneCodePerLineFromStandardInput)
@@ -366,15 +401,17 @@ TEST(CfopCommand, OverlongLineKeepsMemorySmall)
 
 TEST(CfopCommand, NoCodeAndNothingToReadIsAUsageError)
 {
+    // A real process: a closed descriptor, /dev/null and a pseudo-terminal are the system's.
     const std::string nothing = "cfop: no code given, and none on standard input\n" + kTryHelp;
-    ExpectRun({"standard input closed", {}, "", nothing, 2}, {Stdin::closed, {}});
-    ExpectRun({"standard input /dev/null", {}, "", nothing, 2}, {Stdin::devNull, {}});
-    ExpectRun({"/dev/null with --json", {"--json"}, "", nothing, 2}, {Stdin::devNull, {}});
+    ExpectRun({"standard input closed", {}, "", nothing, 2}, {Stdin::closed, {}}, CfopProcess);
+    ExpectRun({"standard input /dev/null", {}, "", nothing, 2}, {Stdin::devNull, {}}, CfopProcess);
+    ExpectRun({"/dev/null with --json", {"--json"}, "", nothing, 2}, {Stdin::devNull, {}},
+              CfopProcess);
     ExpectRun({"only blank lines", {}, "", nothing, 2}, runprocess::Text("\n \n\r\n\t\n"));
 
     Result r;
     try {
-        r = Cfop({}, {Stdin::terminal, {}});
+        r = CfopProcess({}, {Stdin::terminal, {}});
     } catch (const std::runtime_error& e) {
         GTEST_SKIP() << e.what();
     }

@@ -1,10 +1,12 @@
 // Tests of the cfop command on edition 2024 (the default) and of the options that choose an
 // edition and a date: every code, heading and note of the data files, read here independently of
 // the library, through the command's text and JSON output; bad option values; the notes on a
-// terminal and off it; the search of the notes.
+// terminal and off it; the search of the notes. The command runs in-process, but for today's
+// date on the local clock and a real terminal, which need the program itself.
 #include "core/utf8.h"
 
 #include "cfop_data.h"
+#include "in_process.h"
 #include "json.h"
 #include "lines.h"
 #include "lumetra_version.h"
@@ -30,7 +32,7 @@ const std::string kTryHelp = "Try 'cfop --help' for more information.\n";
 
 Result Cfop(const std::vector<std::string>& args)
 {
-    return runprocess::Run(kCfop, args);
+    return inprocess::Run(args);
 }
 
 using clitest::Lines;
@@ -172,7 +174,7 @@ std::string Today()
 
 TEST(CfopEditions, TheDefaultDateIsTodayOnTheLocalClock)
 {
-    const auto r = Cfop({"--json", "7667"});
+    const auto r = runprocess::Run(kCfop, {"--json", "7667"});
     const std::string today = Today();
     const auto wordings = InForce(today);
     const auto it = std::find_if(wordings.begin(), wordings.end(),

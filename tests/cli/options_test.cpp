@@ -1,7 +1,8 @@
-// cfop's option parser, in-process: what each argument list asks for, and the exit with its
-// message where it asks for something wrong. The process tests (cli_test, editions_test) see the
-// same messages through a real run; these cases pin what they cannot see: the parsed values, the
-// order in which the checks meet a user, and the day that stands in for today.
+// cfop's option parser, in-process: what each argument list asks for, and the usage error with
+// its message where it asks for something wrong. The process tests (cli_test, editions_test) see
+// the same messages through a real run; these cases pin what they cannot see: the parsed values,
+// the order in which the checks meet a user, and the day that stands in for today.
+#include "in_process.h"
 #include "options.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,16 @@
 
 namespace {
 
-using cfopcli::Exit;
 using cfopcli::Mode;
 using cfopcli::Options;
 using cfopcli::ParseOptions;
+using cfopcli::UsageError;
 
 constexpr cfop::Date kToday = std::chrono::year(2026) / 12 / 15;
 const std::string kTryHelp = "Try 'cfop --help' for more information.\n";
 
-std::variant<Options, Exit> Parse(const std::vector<std::string_view>& args,
-                                  cfop::Date today = kToday)
+std::variant<Options, UsageError> Parse(const std::vector<std::string_view>& args,
+                                        cfop::Date today = kToday)
 {
     return ParseOptions(args, today);
 }
@@ -102,7 +103,7 @@ TEST(CfopOptions, WhatAnArgumentListAsksFor)
         const auto parsed = Parse(c.args);
         const auto* options = std::get_if<Options>(&parsed);
         if (!options) {
-            ADD_FAILURE() << std::get<Exit>(parsed).message;
+            ADD_FAILURE() << std::get<UsageError>(parsed).Text();
             continue;
         }
         EXPECT_EQ(options->mode, c.mode);
@@ -112,17 +113,6 @@ TEST(CfopOptions, WhatAnArgumentListAsksFor)
         EXPECT_EQ(options->notes, c.notes);
         EXPECT_EQ(options->operands, c.operands);
     }
-}
-
-TEST(CfopOptions, GivenEditionAndDateAreToldFromDefaults)
-{
-    const auto given = [](const std::vector<std::string_view>& args) {
-        const Options options = std::get<Options>(Parse(args));
-        return std::pair(options.editionGiven, options.dateGiven);
-    };
-    EXPECT_EQ(given({"5102"}), std::pair(false, false));
-    EXPECT_EQ(given({"--edition", "2024", "5102"}), std::pair(true, false));
-    EXPECT_EQ(given({"--date=2026-12-15", "5102"}), std::pair(false, true));
 }
 
 TEST(CfopOptions, HelpAndVersionWinOverEverythingButAMalformedOption)
@@ -207,17 +197,21 @@ TEST(CfopOptions, WrongRequestsExitWithTheirMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(Trace(c.args));
         const auto parsed = Parse(c.args, c.today);
-        const auto* exit = std::get_if<Exit>(&parsed);
-        ASSERT_NE(exit, nullptr);
-        EXPECT_EQ(exit->status, cfopcli::kExitUsage);
-        EXPECT_EQ(exit->message, "cfop: " + c.message);
+        const auto* error = std::get_if<UsageError>(&parsed);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->Text(), "cfop: " + c.message);
+        // A whole run prints that alone, and fails with the usage error's status.
+        const auto r = inprocess::Run({c.args.begin(), c.args.end()}, {.today = c.today});
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "cfop: " + c.message);
+        EXPECT_EQ(r.exitCode, cfopcli::kExitUsage);
     }
 }
 
 TEST(CfopOptions, TheDayDefaultsToTodayOnlyWhereTheEditionCoversIt)
 {
     const cfop::Date early = std::chrono::year(2020) / 1 / 1;
-    EXPECT_TRUE(std::holds_alternative<Exit>(Parse({"5102"}, early)));
+    EXPECT_TRUE(std::holds_alternative<UsageError>(Parse({"5102"}, early)));
     const auto window = Parse({"--edition", "window", "5102"}, early);
     ASSERT_TRUE(std::holds_alternative<Options>(window));
     EXPECT_EQ(std::get<Options>(window).day, early);

@@ -1,0 +1,28 @@
+// Parses the options, runs the mode they select from its row of the table, and ends with the
+// output written out: a run that could not write all of it fails.
+#include "command.h"
+
+#include "modes.h"
+#include "options.h"
+#include "output.h"
+
+#include <variant>
+
+namespace cfopcli {
+
+int RunCfop(std::span<const std::string_view> arguments, cfop::Date today, Console& console)
+{
+    const ConsoleBinding binding(console);
+    const auto parsed = ParseOptions(arguments, today);
+    if (const auto* error = std::get_if<UsageError>(&parsed))
+        return Report(*error);
+    const Options& options = std::get<Options>(parsed);
+    int status = ModeOf(options.mode).run(options);
+    if (!FinishOutput()) {
+        Complain("cannot write the output");
+        status = kExitUsage;
+    }
+    return status;
+}
+
+} // namespace cfopcli
