@@ -84,9 +84,9 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->chart->SetModel(totals_);
     totals_->SetSeparators(Regional().Current());
     // A permanent label, not a status message: a saved report's message must not hide the
-    // counts, and a screen reader finds them under one name.
+    // counts. Like the progress text, it has no accessible name of its own, so a screen reader
+    // reads the counts themselves.
     countsLabel_ = new QLabel(this);
-    countsLabel_->setAccessibleName(QStringLiteral("Contagens"));
     countsLabel_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     ui_->statusBar->addWidget(countsLabel_, 1);
 
