@@ -7,6 +7,7 @@
 cmake_minimum_required(VERSION 3.21)
 
 set(app_id br.com.lumetra.Cfop)
+set(notes_id br.com.lumetra.Notas)
 set(icon_sizes 16 24 32 48 64 128 256)
 
 function(run)
@@ -82,9 +83,14 @@ set(expected
     "-rw-r--r-- ./usr/share/man/man1/lumetra-cfop.1.gz"
     "-rw-r--r-- ./usr/share/bash-completion/completions/cfop"
     "-rw-r--r-- ./usr/share/doc/lumetra-cfop/copyright"
-    "-rw-r--r-- ./usr/share/doc/lumetra-cfop/changelog.Debian.gz")
+    "-rw-r--r-- ./usr/share/doc/lumetra-cfop/changelog.Debian.gz"
+    "-rwxr-xr-x ./usr/bin/lumetra-notas"
+    "-rw-r--r-- ./usr/share/applications/${notes_id}.desktop"
+    "-rw-r--r-- ./usr/share/metainfo/${notes_id}.metainfo.xml"
+    "-rw-r--r-- ./usr/share/man/man1/lumetra-notas.1.gz")
 foreach(size IN LISTS icon_sizes)
-    list(APPEND expected "-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/${app_id}.png")
+    list(APPEND expected "-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/${app_id}.png"
+        "-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/${notes_id}.png")
 endforeach()
 foreach(entry IN LISTS expected)
     expect_entry("${runtime}" "${entry}" ${runtime_deb})
@@ -129,7 +135,7 @@ if(NOT out STREQUAL "5102\tVenda de mercadoria adquirida ou recebida de terceiro
     fail("packaged cfop printed:\n${out}")
 endif()
 
-foreach(program cfop lumetra-cfop)
+foreach(program cfop lumetra-cfop lumetra-notas)
     run(${READELF} -d ${root}/usr/bin/${program})
     if(out MATCHES "RPATH|RUNPATH")
         fail("${program} carries a library search path:\n${out}")
@@ -144,6 +150,13 @@ file(STRINGS ${root}/usr/share/applications/${app_id}.desktop desktop_entry)
 foreach(key_value "Exec=lumetra-cfop" "Icon=${app_id}")
     if(NOT key_value IN_LIST desktop_entry)
         fail("the desktop entry lacks ${key_value}")
+    endif()
+endforeach()
+
+file(STRINGS ${root}/usr/share/applications/${notes_id}.desktop notes_entry)
+foreach(key_value "Exec=lumetra-notas %F" "Icon=${notes_id}")
+    if(NOT key_value IN_LIST notes_entry)
+        fail("the notes window's desktop entry lacks ${key_value}")
     endif()
 endforeach()
 

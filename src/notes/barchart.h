@@ -1,0 +1,30 @@
+// A bar chart of VL_OPR by CFOP, painted with QPainter from the totals model: one horizontal bar
+// per line, its CFOP on the left and its amount in the user's format on the right. Sizes follow
+// the font, so it reads the same at any scale.
+#pragma once
+
+#include <QWidget>
+
+namespace notes {
+
+class TotalsModel;
+
+class BarChart : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BarChart(QWidget* parent = nullptr);
+
+    void SetModel(TotalsModel* model);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TotalsModel* model_ = nullptr;
+};
+
+} // namespace notes

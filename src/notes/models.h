@@ -1,0 +1,149 @@
+// The window's models over the check's plain results: the rejections (one row each, filtered and
+// sorted through RejectionFilter), the files and notes that were not checked, and the totals per
+// CFOP. Rows arrive in batches and are appended with one insertion per batch.
+#pragma once
+
+#include "checkrun.h"
+#include "platform/regional.h"
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <QString>
+
+#include <vector>
+
+namespace notes {
+
+// Sorting by this role compares numbers as numbers and empty cells first.
+inline constexpr int kSortRole = Qt::UserRole + 1;
+
+// "1.234,56" with the user's separators; two decimals, a minus sign for a negative amount.
+QString FormatAmount(double amount, const Separators& separators);
+
+class RejectionModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        File,
+        Key,
+        Item,
+        Cfop,
+        Rule,
+        Cstat,
+        Application,
+        Message,
+        ColumnCount
+    };
+
+    explicit RejectionModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    void Append(const std::vector<FileResult>& batch);
+    void Clear();
+    const RejectionRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+
+private:
+    std::vector<RejectionRow> rows_;
+};
+
+// Rows whose text holds the filter (any column, ignoring case) and whose rule applies as chosen.
+class RejectionFilter : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    enum class Applies
+    {
+        any,
+        mandatory,
+        optional
+    };
+
+    explicit RejectionFilter(QObject* parent = nullptr);
+
+    void SetText(const QString& text);
+    void SetApplies(Applies applies);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    QString text_;
+    Applies applies_ = Applies::any;
+};
+
+// Every file that could not be read and every note passed over, with the reason.
+class FileModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        File,
+        Key,
+        Reason,
+        ColumnCount
+    };
+
+    explicit FileModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    void Append(const std::vector<FileResult>& batch);
+    void Clear();
+
+private:
+    struct Entry
+    {
+        QString file;
+        QString key;
+        QString reason;
+    };
+    std::vector<Entry> rows_;
+};
+
+class TotalsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        Cfop,
+        Group,
+        OperationValue,
+        ColumnCount
+    };
+
+    explicit TotalsModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    void SetRows(std::vector<TotalRow> rows);
+    void SetSeparators(const Separators& separators);
+    const std::vector<TotalRow>& Rows() const { return rows_; }
+    const Separators& CurrentSeparators() const { return separators_; }
+
+private:
+    std::vector<TotalRow> rows_;
+    Separators separators_ = kFallbackSeparators;
+};
+
+} // namespace notes
