@@ -1,6 +1,7 @@
 // --check: the CFOPs of NF-e notes against the authorisation rules. Files are read one at a time,
 // whole (up to the reader's limit), and each file's answers are written only once it has been
 // checked, so a file that cannot be read leaves no half of its output behind.
+#include "core/text.h"
 #include "core/utf8.h"
 #include "json_writer.h"
 #include "modes.h"
@@ -62,9 +63,7 @@ bool IsXmlFile(const fs::directory_entry& entry)
     if (!entry.is_regular_file(error))
         return false;
     std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return extension == ".xml";
+    return cfop::text::EqualsIgnoringAsciiCase(extension, ".xml");
 }
 
 // Reads one file, at most one byte more than the reader takes, into a buffer kept from file to
