@@ -54,9 +54,10 @@ constexpr auto kIndex = [] {
 
 const TableEntry* FindTableEntry(int code)
 {
-    if (code < 0 || code >= static_cast<int>(kIndex.size()) || kIndex[code] < 0)
+    if (code < 0 || code >= static_cast<int>(kIndex.size()))
         return nullptr;
-    return &kTable[kIndex[code]];
+    const std::int16_t at = kIndex[static_cast<std::size_t>(code)];
+    return at < 0 ? nullptr : &kTable[at];
 }
 
 } // namespace cfop::nfe
