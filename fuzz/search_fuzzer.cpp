@@ -29,8 +29,8 @@ namespace {
         stderr,
         "property violated: %s\n  decimal U+%04X, thousands U+%04X, text (%zu bytes):", property,
         static_cast<unsigned>(decimal), static_cast<unsigned>(thousands), text.size());
-    for (const unsigned char c : text)
-        std::fprintf(stderr, " %02X", c);
+    for (const char c : text)
+        std::fprintf(stderr, " %02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
     std::fprintf(stderr, "\n");
     std::abort();
 }
@@ -169,8 +169,8 @@ bool SameDouble(double a, double b)
 std::size_t CodePointCount(std::string_view s)
 {
     std::size_t count = 0;
-    for (const unsigned char c : s)
-        count += (c & 0xC0) != 0x80;
+    for (const char c : s)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return count;
 }
 

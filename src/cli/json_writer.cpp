@@ -142,23 +142,9 @@ JsonObject& JsonObject::Day(std::string_view name, const std::optional<cfop::Dat
     if (!day)
         return Null(name);
     Name(name);
-    // "YYYY-MM-DD" as FormatIsoDate writes it, without a string of its own.
-    const auto year = static_cast<unsigned>(static_cast<int>(day->year()));
-    const auto month = static_cast<unsigned>(day->month());
-    const auto dayOfMonth = static_cast<unsigned>(day->day());
-    const char text[] = {'"',
-                         static_cast<char>('0' + year / 1000 % 10),
-                         static_cast<char>('0' + year / 100 % 10),
-                         static_cast<char>('0' + year / 10 % 10),
-                         static_cast<char>('0' + year % 10),
-                         '-',
-                         static_cast<char>('0' + month / 10),
-                         static_cast<char>('0' + month % 10),
-                         '-',
-                         static_cast<char>('0' + dayOfMonth / 10),
-                         static_cast<char>('0' + dayOfMonth % 10),
-                         '"'};
-    line_.append(text, sizeof text);
+    line_ += '"';
+    cfop::AppendIsoDate(line_, *day);
+    line_ += '"';
     return *this;
 }
 

@@ -6,35 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <vector>
 
 namespace cfop {
-namespace {
-
-bool InForce(const CodeWording& w, Date day)
-{
-    return (!w.validFrom || *w.validFrom <= day) && (!w.validTo || day <= *w.validTo);
-}
-
-std::optional<unsigned> Digits(std::string_view text)
-{
-    unsigned value = 0;
-    if (!text::IsDigits(text))
-        return std::nullopt;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-void AppendDigits(std::string& out, unsigned value, std::size_t width)
-{
-    std::string digits = std::to_string(value);
-    if (digits.size() < width)
-        out.append(width - digits.size(), '0');
-    out += digits;
-}
-
-} // namespace
 
 std::span<const Edition* const> Editions()
 {
@@ -119,36 +93,11 @@ std::optional<int> ParseCode(std::string_view text)
     text = text::TrimBlanks(text);
     if (text.size() == 5 && text[1] == '.' && text::IsDigit(text[0]) &&
         text::IsDigits(text.substr(2)))
-        return (text[0] - '0') * 1000 + *Digits(text.substr(2));
+        return static_cast<int>(*text::ParseDigits(text.substr(0, 1)) * 1000 +
+                                *text::ParseDigits(text.substr(2)));
     if (text.size() == 4 && text::IsDigits(text))
-        return static_cast<int>(*Digits(text));
+        return static_cast<int>(*text::ParseDigits(text));
     return std::nullopt;
-}
-
-std::optional<Date> ParseIsoDate(std::string_view text)
-{
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return std::nullopt;
-    const auto year = Digits(text.substr(0, 4));
-    const auto month = Digits(text.substr(5, 2));
-    const auto day = Digits(text.substr(8, 2));
-    if (!year || !month || !day)
-        return std::nullopt;
-    const Date date = detail::Day(static_cast<int>(*year), *month, *day);
-    if (!date.ok())
-        return std::nullopt;
-    return date;
-}
-
-std::string FormatIsoDate(Date day)
-{
-    std::string out;
-    AppendDigits(out, static_cast<unsigned>(static_cast<int>(day.year())), 4);
-    out += '-';
-    AppendDigits(out, static_cast<unsigned>(day.month()), 2);
-    out += '-';
-    AppendDigits(out, static_cast<unsigned>(day.day()), 2);
-    return out;
 }
 
 } // namespace cfop

@@ -6,7 +6,8 @@
 // Everything here is constant data compiled into the program; safe from any thread.
 #pragma once
 
-#include <chrono>
+#include "core/date.h"
+
 #include <functional>
 #include <optional>
 #include <span>
@@ -14,8 +15,6 @@
 #include <string_view>
 
 namespace cfop {
-
-using Date = std::chrono::year_month_day;
 
 // One wording of a code: its title as published, in force from validFrom to validTo, both days
 // included. A code has one wording per change of its text, in date order.
@@ -98,9 +97,5 @@ void VisitTree(const Edition& edition, const std::function<void(const TreeNode&)
 // ("5.102"), blanks around ignored; std::nullopt for anything else (no sign, no other separator,
 // no exponent, "510", "51.02"). Whether an edition has that code is the lookups' business.
 std::optional<int> ParseCode(std::string_view text);
-
-// "2024-06-01": a calendar date written as YYYY-MM-DD, or std::nullopt (2026-02-30, 2024-6-1).
-std::optional<Date> ParseIsoDate(std::string_view text);
-std::string FormatIsoDate(Date day);
 
 } // namespace cfop

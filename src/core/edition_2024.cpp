@@ -11,7 +11,6 @@
 namespace cfop {
 namespace {
 
-using detail::Day;
 using detail::NoteKind;
 
 constexpr CodeWording kWordings[] = {

@@ -21,11 +21,6 @@
 
 namespace cfop::detail {
 
-constexpr Date Day(int year, unsigned month, unsigned day)
-{
-    return std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day};
-}
-
 // A code and its text from an undated data file (the window's).
 struct UndatedEntry
 {

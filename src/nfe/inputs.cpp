@@ -2,6 +2,7 @@
 // kept for the whole run, and checking each file's notes before it is handed over.
 #include "nfe/inputs.h"
 
+#include "core/text.h"
 #include "core/utf8.h"
 
 #include <algorithm>
@@ -58,11 +59,7 @@ bool IsXmlFile(const fs::directory_entry& entry)
     std::error_code error;
     if (!entry.is_regular_file(error))
         return false;
-    std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return extension == ".xml";
+    return text::EqualsIgnoringAsciiCase(entry.path().extension().string(), ".xml");
 }
 
 // The bytes of one file, or why they could not be had.

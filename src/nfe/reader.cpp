@@ -3,6 +3,7 @@
 #include "nfe/reader.h"
 
 #include "core/edition.h"
+#include "core/text.h"
 #include "core/utf8.h"
 
 #include <pugixml.hpp>
@@ -81,18 +82,6 @@ std::string Shown(std::string_view text, std::size_t limit = 40)
         utf8::Append(out, c < 0x20 || c == 0x7F ? U'?' : c);
     });
     return characters > limit ? out + "..." : out;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // Whether a node's name is `expected`. Every node of a note is asked, so this is a few unrolled
@@ -418,7 +407,7 @@ ReadResult ReadNotes(std::string_view bytes)
             return Failure(ReadFailure::doctype, "has a DOCTYPE, which no NF-e has");
         if (node.type() == pugi::node_declaration) {
             const std::string_view encoding = node.attribute("encoding").value();
-            if (!encoding.empty() && !EqualsIgnoringCase(encoding, "UTF-8"))
+            if (!encoding.empty() && !text::EqualsIgnoringAsciiCase(encoding, "UTF-8"))
                 return Failure(ReadFailure::wrongEncoding, "declares the encoding \"" +
                                                                Shown(encoding) +
                                                                "\"; an NF-e is UTF-8");

@@ -18,11 +18,6 @@ constexpr Rule kRules[] = {
 #include "nfe_cfop_rules.inc"
 };
 
-constexpr Date Day(int year, unsigned month, unsigned day)
-{
-    return std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day};
-}
-
 // What an item's rules look at: the note, the item, its CFOP (four digits) and the CFOP's line
 // of the NF-e table (nullptr when the table has no such code).
 struct Facts

@@ -9,11 +9,6 @@
 namespace cfop::nfe {
 namespace {
 
-constexpr Date Day(int year, unsigned month, unsigned day)
-{
-    return std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day};
-}
-
 constexpr TableEntry kTable[] = {
 #include "nfe_cfop_table.inc"
 };
@@ -59,14 +54,10 @@ constexpr auto kIndex = [] {
 
 const TableEntry* FindTableEntry(int code)
 {
-    if (code < 0 || code >= static_cast<int>(kIndex.size()) || kIndex[code] < 0)
+    if (code < 0 || code >= static_cast<int>(kIndex.size()))
         return nullptr;
-    return &kTable[kIndex[code]];
-}
-
-bool InForce(const TableEntry& entry, Date day)
-{
-    return entry.validFrom <= day && (!entry.validTo || day <= *entry.validTo);
+    const std::int16_t at = kIndex[static_cast<std::size_t>(code)];
+    return at < 0 ? nullptr : &kTable[at];
 }
 
 } // namespace cfop::nfe

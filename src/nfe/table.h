@@ -4,13 +4,15 @@
 // ask it by code. Constant data compiled into the library; safe from any thread.
 #pragma once
 
-#include <chrono>
+#include "core/date.h"
+
 #include <optional>
 #include <span>
 
 namespace cfop::nfe {
 
-using Date = std::chrono::year_month_day;
+// The core's, named here too for the table's readers (cfop::nfe::Date, cfop::nfe::InForce).
+using cfop::Date;
 
 struct TableEntry
 {
@@ -34,7 +36,7 @@ std::span<const TableEntry> Table();
 // The table's line for `code`, or nullptr when the table has no such code.
 const TableEntry* FindTableEntry(int code);
 
-// Whether the entry is in force on `day` (both ends included).
-bool InForce(const TableEntry& entry, Date day);
+// InForce(entry, day): whether the entry is in force on `day` (both ends included).
+using cfop::InForce;
 
 } // namespace cfop::nfe

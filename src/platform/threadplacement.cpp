@@ -14,10 +14,12 @@ void KeepOffCallersProcessor(std::thread& helper) noexcept
     CPU_ZERO(&processors);
     const int current = sched_getcpu();
     if (current < 0 || current >= CPU_SETSIZE ||
-        pthread_getaffinity_np(pthread_self(), sizeof processors, &processors) != 0 ||
-        !CPU_ISSET(current, &processors) || CPU_COUNT(&processors) < 2)
+        pthread_getaffinity_np(pthread_self(), sizeof processors, &processors) != 0)
         return;
-    CPU_CLR(current, &processors);
+    const auto processor = static_cast<std::size_t>(current);
+    if (!CPU_ISSET(processor, &processors) || CPU_COUNT(&processors) < 2)
+        return;
+    CPU_CLR(processor, &processors);
     // A refusal (the thread has already ended, say) leaves it where the system put it.
     (void)pthread_setaffinity_np(helper.native_handle(), sizeof processors, &processors);
 #else

@@ -114,7 +114,7 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
     ASSERT_EQ(doc.size(), 4u);
     const std::vector<std::string> members = {"file", "key",   "item",        "cfop",
                                               "rule", "cstat", "application", "message"};
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(Keys(doc[i]), members);
     EXPECT_EQ(doc[0].at("file"), file);
     EXPECT_EQ(doc[0].at("key"), n.key);

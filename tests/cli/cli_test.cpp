@@ -71,7 +71,7 @@ std::vector<Entry> Entries()
 
 struct Node
 {
-    int level;
+    std::size_t level;
     std::string text;
 };
 
@@ -79,7 +79,7 @@ std::vector<Node> TreeNodes()
 {
     std::vector<Node> nodes;
     cfop::VisitTree(cfop::WindowEdition(), [&](const cfop::TreeNode& n) {
-        nodes.push_back({n.level, std::string(n.text)});
+        nodes.push_back({static_cast<std::size_t>(n.level), std::string(n.text)});
     });
     return nodes;
 }

@@ -303,7 +303,7 @@ TEST(CfopEditions, NotesWrapAtTheTerminalsWidthWithoutBreakingWords)
     const std::string title = "5102 - Venda de mercadoria adquirida ou recebida de terceiros, ou "
                               "qualquer venda de mercadoria efetuada pelo MEI com exceção das "
                               "saídas classificadas nos códigos 5.501, 5.502, 5.504 e 5.505.";
-    for (unsigned short columns : {80, 43}) {
+    for (const unsigned short columns : std::initializer_list<unsigned short>{80, 43}) {
         SCOPED_TRACE(columns);
         Result r;
         try {

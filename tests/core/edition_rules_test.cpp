@@ -11,7 +11,7 @@
 namespace {
 
 using cfop::CodeWording;
-using cfop::detail::Day;
+using cfop::Day;
 using cfop::detail::HeadingSource;
 using cfop::detail::NoteKind;
 using cfop::detail::NoteSource;

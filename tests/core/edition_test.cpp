@@ -20,11 +20,7 @@
 namespace {
 
 using cfop::Date;
-
-Date Day(int y, unsigned m, unsigned d)
-{
-    return std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d};
-}
+using cfop::Day;
 
 std::string Iso(const std::optional<Date>& day)
 {
@@ -248,6 +244,18 @@ TEST(Editions, IsoDates)
         EXPECT_EQ(day ? cfop::FormatIsoDate(*day) : "(invalid)", expected ? expected : "(invalid)")
             << text;
     }
+}
+
+TEST(Dates, InForceFromFirstToLastDayIncluded)
+{
+    const std::optional<Date> from = Day(2024, 6, 1), to = Day(2026, 1, 31), open;
+    EXPECT_FALSE(cfop::InPeriod(from, to, Day(2024, 5, 31)));
+    EXPECT_TRUE(cfop::InPeriod(from, to, Day(2024, 6, 1)));
+    EXPECT_TRUE(cfop::InPeriod(from, to, Day(2026, 1, 31)));
+    EXPECT_FALSE(cfop::InPeriod(from, to, Day(2026, 2, 1)));
+    EXPECT_TRUE(cfop::InPeriod(from, open, Day(9999, 12, 31)));
+    EXPECT_TRUE(cfop::InPeriod(open, to, Day(1, 1, 1)));
+    EXPECT_TRUE(cfop::InPeriod(open, open, Day(2024, 6, 1)));
 }
 
 TEST(Edition2024, TreeOfThousandsGroupsAndCodes)

@@ -1,6 +1,14 @@
 // Tests of the code search and its number conversion: the outcome table under Brazilian and US
 // separators, failure messages, unusual separators, long texts, and every short text checked
 // against an independent reference.
+
+// g++ 12 with the sanitizers' instrumentation at -O1 warns that std::regex's own std::function
+// members "may be used uninitialized", inside libstdc++ (a false alarm of the compiler's, not
+// of this file's code); the pragma precedes every include so that it covers those headers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "core/search.h"
 
 #include "cfop_data.h"

@@ -25,7 +25,7 @@ TEST(Table, AnswersEveryLineOfTheDataFile)
         EXPECT_EQ(e->code, code);
         const bool flags[] = {e->allowed, e->communication, e->transport, e->devolution,
                               e->retorno, e->annulment,     e->remessa};
-        for (int i = 0; i < 7; ++i)
+        for (std::size_t i = 0; i < 7; ++i)
             EXPECT_EQ(flags[i], f[1 + i] == "1") << code << " column " << 2 + i;
         EXPECT_EQ(e->fuel, std::stoi(f[8])) << code;
         EXPECT_EQ(e->ibsCbsOnly, f[9] == "1") << code;

@@ -53,7 +53,9 @@ private slots:
         // The starter is pinned to the first processors it may use; a new thread inherits them.
         cpu_set_t starter;
         CPU_ZERO(&starter);
-        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&starter) < starterProcessors; ++cpu) {
+        constexpr std::size_t kSetSize = CPU_SETSIZE;
+        for (std::size_t cpu = 0; cpu < kSetSize && CPU_COUNT(&starter) < starterProcessors;
+             ++cpu) {
             if (CPU_ISSET(cpu, &original_))
                 CPU_SET(cpu, &starter);
         }
@@ -89,7 +91,11 @@ private slots:
             // ran on.
             cpu_set_t kept;
             CPU_XOR(&kept, &helperProcessors, &starter);
-            QVERIFY(CPU_COUNT(&kept) == 1 && (CPU_ISSET(before, &kept) || CPU_ISSET(after, &kept)));
+            // sched_getcpu gives -1 where it cannot tell, which is in no set.
+            const auto keeps = [&kept](int cpu) {
+                return cpu >= 0 && CPU_ISSET(static_cast<std::size_t>(cpu), &kept);
+            };
+            QVERIFY(CPU_COUNT(&kept) == 1 && (keeps(before) || keeps(after)));
         }
 #endif
     }

@@ -27,24 +27,26 @@ Bytes ReadFile(const std::filesystem::path& path)
 
 std::uint32_t Le16(const Bytes& b, std::size_t at)
 {
-    return b[at] | b[at + 1] << 8;
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8;
 }
 std::uint32_t Le32(const Bytes& b, std::size_t at)
 {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+           std::uint32_t{b[at + 3]} << 24;
 }
 std::uint32_t Be32(const Bytes& b, std::size_t at)
 {
-    return std::uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
+           std::uint32_t{b[at + 2]} << 8 | std::uint32_t{b[at + 3]};
 }
 void PutBe32(Bytes& b, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         b[at + i] = std::uint8_t(value >> (24 - 8 * i));
 }
 void PutLe32(Bytes& b, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         b[at + i] = std::uint8_t(value >> (8 * i));
 }
 
@@ -268,7 +270,7 @@ TEST(MainIcon, Holds16And32And48PixelBitmapsWithAlpha)
 
 TEST(DesktopIcons, EveryHicolorSizeIsASquareRgbaPng)
 {
-    for (std::uint32_t size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (std::uint32_t size : {16u, 24u, 32u, 48u, 64u, 128u, 256u}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         const Bytes png =
             ReadFile(kResources / "icons" / "hicolor" / dir / "apps" / "br.com.lumetra.Cfop.png");
@@ -294,7 +296,7 @@ TEST(WindowIcon, CheckRejectsDamagedCopies)
         {"record says 24 bits", "not 1 plane, 32 bits", [](Bytes& b) { b[12] = 24; }},
         {"record says 0 planes", "not 1 plane, 32 bits", [](Bytes& b) { b[10] = 0; }},
         {"byte count one short", "bytes follow the last icon image", [](Bytes& b) { b[14] -= 1; }},
-        {"truncated", "runs past the end", [](Bytes& b) { b.resize(b.size() - 1); }},
+        {"truncated", "runs past the end", [](Bytes& b) { b.pop_back(); }},
         {"400 pixels wide", "PNG is 400 x 240",
          [](Bytes& b) {
              PutBe32(b, WindowIconLayout::kIhdrData, 400);

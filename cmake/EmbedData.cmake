@@ -1,7 +1,8 @@
-# Turns one of the catalogue's data files into C++ initialisers, so that the program carries its
-# catalogue and opens no file at run time.
+# Turns one of the data files (a catalogue edition, the NF-e table of CFOPs or its rules) into C++
+# initialisers, so that the programs carry their data and open no file at run time. Run by
+# lumetra_embed_data() (cmake/LumetraEmbedData.cmake).
 #
-#   cmake -DINPUT=data/cfop.tsv -DOUTPUT=cfop_entries.inc [-DFORMAT=entries] -P EmbedCatalogue.cmake
+#   cmake -DINPUT=data/cfop.tsv -DOUTPUT=cfop_entries.inc [-DFORMAT=entries] -P EmbedData.cmake
 #
 # FORMAT names the file's columns (see data/README.md) and what each line becomes:
 #   entries   CODE TEXT                           {1101, R"cfop(text)cfop"},
@@ -21,7 +22,7 @@ cmake_policy(VERSION 3.21)
 
 foreach(required INPUT OUTPUT)
     if(NOT DEFINED ${required})
-        message(FATAL_ERROR "EmbedCatalogue: -D${required}=... is missing")
+        message(FATAL_ERROR "EmbedData: -D${required}=... is missing")
     endif()
 endforeach()
 if(NOT DEFINED FORMAT)
@@ -52,7 +53,7 @@ elseif(FORMAT STREQUAL "nfe-rules")
     set(shape "^([A-Z][A-Z0-9]*-[0-9]+)\t([1-9][0-9][0-9])\t(mandatory|optional)\t(yes|no)\t${text}\t${text}$")
     set(what "a rule id, a cStat, mandatory or optional, yes or no, a message and a source")
 else()
-    message(FATAL_ERROR "EmbedCatalogue: unknown FORMAT '${FORMAT}'")
+    message(FATAL_ERROR "EmbedData: unknown FORMAT '${FORMAT}'")
 endif()
 
 # Control bytes are looked for in the file's bytes: file(READ) would stop at a NUL and drop the
@@ -171,4 +172,4 @@ foreach(line IN LISTS lines)
 endforeach()
 
 get_filename_component(source "${INPUT}" NAME)
-file(WRITE "${OUTPUT}" "// Generated from ${source} by EmbedCatalogue.cmake: edit the data file, not this.\n${entries}")
+file(WRITE "${OUTPUT}" "// Generated from ${source} by EmbedData.cmake: edit the data file, not this.\n${entries}")
