@@ -2,7 +2,7 @@
 // whole (up to the reader's limit), and each file's answers are written only once it has been
 // checked, so a file that cannot be read leaves no half of its output behind.
 #include "core/utf8.h"
-#include "json_writer.h"
+#include "json_output.h"
 #include "modes.h"
 #include "nfe/reader.h"
 #include "nfe/rules.h"

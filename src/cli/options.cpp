@@ -4,7 +4,7 @@
 #include "options.h"
 
 #include "core/word_search.h"
-#include "json_writer.h"
+#include "json_output.h"
 
 #include <algorithm>
 #include <array>

@@ -2,6 +2,8 @@
 // whole document in memory (bounded by kMaxFileBytes), then the fields the rules need copied out.
 #include "nfe/reader.h"
 
+#include "nfe/amounts_reader.h"
+
 #include "core/edition.h"
 #include "core/utf8.h"
 
@@ -304,7 +306,7 @@ template <std::size_t N> Party ReadParty(const pugi::xml_node& party, const char
 }
 
 // Reads one NFe element; returns an error text, empty when read.
-std::string ReadNote(const pugi::xml_node& nfe, Note& note)
+std::string ReadNote(const pugi::xml_node& nfe, Note& note, const ReadOptions& options)
 {
     const pugi::xml_node inf = nfe.child("infNFe");
     if (!inf)
@@ -361,6 +363,8 @@ std::string ReadNote(const pugi::xml_node& nfe, Note& note)
         if (NameIs(det.name(), "det"))
             ReadItem(det, ++position, note.items.emplace_back());
     }
+    if (options.amounts)
+        detail::ReadAmounts(inf, note);
     return {};
 }
 
@@ -373,7 +377,7 @@ ReadResult Failure(std::string error)
 
 } // namespace
 
-ReadResult ReadNotes(std::string_view bytes)
+ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
 {
     if (bytes.size() > kMaxFileBytes)
         return Failure("larger than " + std::to_string(kMaxFileBytes / 1024 / 1024) +
@@ -421,9 +425,9 @@ ReadResult ReadNotes(std::string_view bytes)
                        std::string(kNamespace));
 
     ReadResult result;
-    const auto read = [&result](const pugi::xml_node& nfe) {
+    const auto read = [&result, &options](const pugi::xml_node& nfe) {
         Note note;
-        std::string error = ReadNote(nfe, note);
+        std::string error = ReadNote(nfe, note, options);
         result.notes.push_back(std::move(note));
         return error;
     };
