@@ -115,7 +115,7 @@ struct ItemReader
                 }
             } else if (Is(name, "CST") || Is(name, "CSOSN")) {
                 if (!std::exchange(code, true))
-                    (name[1] == 'S' ? item.cst : item.csosn) = f.child_value();
+                    (name[2] == 'T' ? item.cst : item.csosn) = f.child_value();
             } else if (Is(name, "pICMS")) {
                 if (!std::exchange(rate, true)) {
                     const std::string_view text = f.child_value();
