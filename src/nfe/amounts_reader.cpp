@@ -7,7 +7,6 @@
 #include "nfe/amount.h"
 
 #include <bitset>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,9 +14,18 @@
 namespace cfop::nfe::detail {
 namespace {
 
-bool Is(const char* name, const char* expected)
+// Whether a node's name is `expected`: unrolled comparisons that stop at the first difference
+// (so a shorter name is never read past its end), cheaper than strcmp on every node of every
+// item. N counts the terminating NUL.
+template <std::size_t N, std::size_t... I>
+bool Is(const char* name, const char (&expected)[N], std::index_sequence<I...>)
 {
-    return std::strcmp(name, expected) == 0;
+    return ((name[I] == expected[I]) && ...);
+}
+
+template <std::size_t N> bool Is(const char* name, const char (&expected)[N])
+{
+    return Is(name, expected, std::make_index_sequence<N>());
 }
 
 // A value inside a message: short and on one line.

@@ -230,6 +230,40 @@ NoteLines LinesOf(const Note& note)
 
 Summer::Summer(std::string_view issuer) : issuer_(Plain(issuer)) {}
 
+namespace {
+
+std::uint64_t Packed(const LineKey& key)
+{
+    // Three digits, as LinesOf makes it.
+    const auto cst = static_cast<std::uint64_t>(
+        (key.cstIcms[0] - '0') * 100 + (key.cstIcms[1] - '0') * 10 + (key.cstIcms[2] - '0'));
+    return (static_cast<std::uint64_t>(key.cfop) * 1000 + cst) * 10'000'000 +
+           static_cast<std::uint64_t>(key.rate);
+}
+
+LineKey Unpacked(std::uint64_t packed)
+{
+    LineKey key;
+    key.rate = static_cast<std::int32_t>(packed % 10'000'000);
+    const std::uint64_t rest = packed / 10'000'000;
+    key.cfop = static_cast<int>(rest / 1000);
+    const auto cst = static_cast<unsigned>(rest % 1000);
+    key.cstIcms = {static_cast<char>('0' + cst / 100), static_cast<char>('0' + cst / 10 % 10),
+                   static_cast<char>('0' + cst % 10)};
+    return key;
+}
+
+} // namespace
+
+Summer::Book& Summer::BookOf(Issuer issuer)
+{
+    if (last_ && issuer == lastIssuer_)
+        return *last_;
+    last_ = &books_[issuer];
+    lastIssuer_ = std::move(issuer);
+    return *last_;
+}
+
 Summer::Added Summer::Add(const Note& note)
 {
     Added added;
@@ -248,42 +282,57 @@ Summer::Added Summer::Add(const Note& note)
     if (added.lines.mismatch)
         ++notAddingUp_;
 
-    const Issuer issuer{std::string(id), note.issuerUf.value_or("")};
+    Book& book = BookOf(Issuer{std::string(id), note.issuerUf.value_or("")});
     // A note counts once in each subtotal it has lines in, however many lines it has there.
-    std::map<int, Totals> byCfop;
-    std::map<Direction, Totals> byDirection;
+    std::vector<std::pair<int, Totals>> byCfop;
+    std::array<std::optional<Totals>, 2> byDirection;
     Totals all;
     for (const C190Line& line : added.lines.lines) {
-        groups_[{issuer, line.key.cfop, line.key}].Add(line.totals);
-        byCfop[line.key.cfop].Add(line.totals);
-        byDirection[*DirectionOf(line.key.cfop)].Add(line.totals);
+        book.groups[Packed(line.key)].Add(line.totals);
+        auto cfop = std::find_if(byCfop.begin(), byCfop.end(),
+                                 [&line](const auto& c) { return c.first == line.key.cfop; });
+        if (cfop == byCfop.end())
+            cfop = byCfop.insert(byCfop.end(), {line.key.cfop, Totals{}});
+        cfop->second.Add(line.totals);
+        auto& direction = byDirection[static_cast<std::size_t>(*DirectionOf(line.key.cfop))];
+        if (!direction)
+            direction.emplace();
+        direction->Add(line.totals);
         all.Add(line.totals);
     }
     for (auto& [cfop, totals] : byCfop) {
         totals.notes = 1;
-        cfops_[{issuer, cfop}].Add(totals);
+        book.cfops[cfop].Add(totals);
     }
-    for (auto& [direction, totals] : byDirection) {
-        totals.notes = 1;
-        directions_[{issuer, direction}].Add(totals);
+    for (std::size_t d = 0; d < byDirection.size(); ++d) {
+        if (!byDirection[d])
+            continue;
+        byDirection[d]->notes = 1;
+        if (!book.directions[d])
+            book.directions[d].emplace();
+        book.directions[d]->Add(*byDirection[d]);
     }
     all.notes = 1;
-    IssuerTotals& mine = issuers_[issuer];
-    mine.totals.Add(all);
-    Widen(mine.firstDay, mine.lastDay, note.issueDay);
+    book.totals.Add(all);
+    Widen(book.firstDay, book.lastDay, note.issueDay);
     return added;
 }
 
 void Summer::Merge(const Summer& other)
 {
-    for (const auto& [key, totals] : other.groups_)
-        groups_[key].Add(totals);
-    for (const auto& [key, totals] : other.cfops_)
-        cfops_[key].Add(totals);
-    for (const auto& [key, totals] : other.directions_)
-        directions_[key].Add(totals);
-    for (const auto& [key, theirs] : other.issuers_) {
-        IssuerTotals& mine = issuers_[key];
+    for (const auto& [issuer, theirs] : other.books_) {
+        Book& mine = books_[issuer];
+        for (const auto& [key, totals] : theirs.groups)
+            mine.groups[key].Add(totals);
+        for (const auto& [key, totals] : theirs.cfops)
+            mine.cfops[key].Add(totals);
+        for (std::size_t d = 0; d < mine.directions.size(); ++d) {
+            if (!theirs.directions[d])
+                continue;
+            if (!mine.directions[d])
+                mine.directions[d].emplace();
+            mine.directions[d]->Add(*theirs.directions[d]);
+        }
         mine.totals.Add(theirs.totals);
         Widen(mine.firstDay, mine.lastDay, theirs.firstDay);
         Widen(mine.firstDay, mine.lastDay, theirs.lastDay);
@@ -297,41 +346,50 @@ Summary Summer::Result() const
 {
     Summary s;
     using Kind = SummaryRow::Kind;
-    for (const auto& [key, totals] : groups_) {
-        SummaryRow& row = s.rows.emplace_back();
-        row.kind = Kind::Group;
-        row.issuer = std::get<0>(key);
-        row.cfop = std::get<1>(key);
-        row.direction = *DirectionOf(row.cfop);
-        row.cstIcms = std::get<2>(key).cstIcms;
-        row.rate = std::get<2>(key).rate;
-        row.totals = totals;
+    for (const auto& [issuer, book] : books_) {
+        for (const auto& [packed, totals] : book.groups) {
+            const LineKey key = Unpacked(packed);
+            SummaryRow& row = s.rows.emplace_back();
+            row.kind = Kind::Group;
+            row.issuer = issuer;
+            row.cfop = key.cfop;
+            row.direction = *DirectionOf(row.cfop);
+            row.cstIcms = key.cstIcms;
+            row.rate = key.rate;
+            row.totals = totals;
+        }
     }
-    for (const auto& [key, totals] : cfops_) {
-        SummaryRow& row = s.rows.emplace_back();
-        row.kind = Kind::Cfop;
-        row.issuer = key.first;
-        row.cfop = key.second;
-        row.direction = *DirectionOf(row.cfop);
-        row.totals = totals;
+    for (const auto& [issuer, book] : books_) {
+        for (const auto& [cfop, totals] : book.cfops) {
+            SummaryRow& row = s.rows.emplace_back();
+            row.kind = Kind::Cfop;
+            row.issuer = issuer;
+            row.cfop = cfop;
+            row.direction = *DirectionOf(cfop);
+            row.totals = totals;
+        }
     }
-    for (const auto& [key, totals] : directions_) {
-        SummaryRow& row = s.rows.emplace_back();
-        row.kind = Kind::Direction;
-        row.issuer = key.first;
-        row.direction = key.second;
-        row.totals = totals;
+    for (const auto& [issuer, book] : books_) {
+        for (std::size_t d = 0; d < book.directions.size(); ++d) {
+            if (!book.directions[d])
+                continue;
+            SummaryRow& row = s.rows.emplace_back();
+            row.kind = Kind::Direction;
+            row.issuer = issuer;
+            row.direction = static_cast<Direction>(d);
+            row.totals = *book.directions[d];
+        }
     }
-    for (const auto& [key, mine] : issuers_) {
+    for (const auto& [issuer, book] : books_) {
         SummaryRow& row = s.rows.emplace_back();
         row.kind = Kind::Issuer;
-        row.issuer = key;
-        row.totals = mine.totals;
-        row.firstDay = mine.firstDay;
-        row.lastDay = mine.lastDay;
-        s.notes += mine.totals.notes;
-        Widen(s.firstDay, s.lastDay, mine.firstDay);
-        Widen(s.firstDay, s.lastDay, mine.lastDay);
+        row.issuer = issuer;
+        row.totals = book.totals;
+        row.firstDay = book.firstDay;
+        row.lastDay = book.lastDay;
+        s.notes += book.totals.notes;
+        Widen(s.firstDay, s.lastDay, book.firstDay);
+        Widen(s.firstDay, s.lastDay, book.lastDay);
     }
     s.leftOut = leftOut_;
     s.otherIssuer = otherIssuer_;

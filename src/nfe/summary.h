@@ -18,7 +18,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 namespace cfop::nfe {
@@ -171,17 +170,23 @@ public:
     Summary Result() const;
 
 private:
-    struct IssuerTotals
+    // One issuer's totals. Groups are keyed by CFOP, CST and rate packed into one number in that
+    // order, which sorts as the keys do and compares at once.
+    struct Book
     {
+        std::map<std::uint64_t, Totals> groups;
+        std::map<int, Totals> cfops;
+        std::array<std::optional<Totals>, 2> directions; // entradas, saídas
         Totals totals;
         std::optional<std::chrono::year_month_day> firstDay, lastDay;
     };
 
+    Book& BookOf(Issuer issuer);
+
     std::string issuer_;
-    std::map<std::tuple<Issuer, int, LineKey>, Totals> groups_;
-    std::map<std::pair<Issuer, int>, Totals> cfops_;
-    std::map<std::pair<Issuer, Direction>, Totals> directions_;
-    std::map<Issuer, IssuerTotals> issuers_;
+    std::map<Issuer, Book> books_;
+    Book* last_ = nullptr; // the last note's issuer's: most notes follow one of the same issuer
+    Issuer lastIssuer_;
     std::int64_t leftOut_ = 0;
     std::int64_t otherIssuer_ = 0;
     std::int64_t notAddingUp_ = 0;
