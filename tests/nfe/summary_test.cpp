@@ -197,7 +197,7 @@ struct LinesCase
     std::optional<std::pair<std::string, std::string>> mismatch = std::nullopt; // vNF, sum
 };
 
-NoteSpec Spec(std::vector<ItemSpec> items)
+NoteSpec NoteOf(std::vector<ItemSpec> items)
 {
     NoteSpec n;
     n.items = std::move(items);
@@ -211,7 +211,7 @@ std::vector<LinesCase> LinesCases()
                             "<pIPI>10.00</pIPI><vIPI>10.00</vIPI></IPITrib></IPI>";
     cases.push_back(
         {"one item CST 00",
-         File(Spec({It("5102", Prod("100.00"), Icms00("100.00", "18.00", "18.00"))}), "100.00"),
+         File(NoteOf({It("5102", Prod("100.00"), Icms00("100.00", "18.00", "18.00"))}), "100.00"),
          {{"000",
            5102,
            "18.00",
@@ -221,10 +221,10 @@ std::vector<LinesCase> LinesCases()
             {"VL_ICMS", "18.00"},
             {"vProd", "100.00"}}}}});
     cases.push_back({"two items of one CST, CFOP and rate make one line",
-                     File(Spec({It("5102", Prod("100.00", "<vFrete>10.00</vFrete>"),
-                                   Icms00("110.00", "18.00", "19.80")),
-                                It("5102", Prod("50.00", "<vDesc>5.00</vDesc>"),
-                                   Icms00("45.00", "18.00", "8.10"))}),
+                     File(NoteOf({It("5102", Prod("100.00", "<vFrete>10.00</vFrete>"),
+                                     Icms00("110.00", "18.00", "19.80")),
+                                  It("5102", Prod("50.00", "<vDesc>5.00</vDesc>"),
+                                     Icms00("45.00", "18.00", "8.10"))}),
                           "155.00"),
                      {{"000",
                        5102,
@@ -237,8 +237,8 @@ std::vector<LinesCase> LinesCases()
                         {"vFrete", "10.00"},
                         {"vDesc", "5.00"}}}}});
     cases.push_back({"one CFOP at two rates makes two lines, the lower rate first",
-                     File(Spec({It("5102", Prod("100.00"), Icms00("100.00", "18.00", "18.00")),
-                                It("5102", Prod("200.00"), Icms00("200.00", "12.00", "24.00"))}),
+                     File(NoteOf({It("5102", Prod("100.00"), Icms00("100.00", "18.00", "18.00")),
+                                  It("5102", Prod("200.00"), Icms00("200.00", "12.00", "24.00"))}),
                           "300.00"),
                      {{"000",
                        5102,
@@ -258,9 +258,10 @@ std::vector<LinesCase> LinesCases()
                         {"vProd", "100.00"}}}}});
     cases.push_back(
         {"CST 20: the reduced base",
-         File(Spec({It("5102", Prod("100.00"),
-                       "<ICMS20><orig>2</orig><CST>20</CST><modBC>3</modBC><pRedBC>33.3333</pRedBC>"
-                       "<vBC>66.67</vBC><pICMS>18.00</pICMS><vICMS>12.00</vICMS></ICMS20>")}),
+         File(NoteOf(
+                  {It("5102", Prod("100.00"),
+                      "<ICMS20><orig>2</orig><CST>20</CST><modBC>3</modBC><pRedBC>33.3333</pRedBC>"
+                      "<vBC>66.67</vBC><pICMS>18.00</pICMS><vICMS>12.00</vICMS></ICMS20>")}),
               "100.00"),
          {{"220",
            5102,
@@ -272,13 +273,13 @@ std::vector<LinesCase> LinesCases()
             {"vProd", "100.00"}}}}});
     cases.push_back(
         {"CST 10 with own FCP and FCP-ST: both in the taxes, ST in the operation",
-         File(Spec({It("5401", Prod("100.00"),
-                       "<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>100.00</vBC>"
-                       "<pICMS>18.00</pICMS><vICMS>18.00</vICMS><vBCFCP>100.00</vBCFCP>"
-                       "<pFCP>2.00</pFCP><vFCP>2.00</vFCP><modBCST>4</modBCST>"
-                       "<vBCST>140.00</vBCST><pICMSST>18.00</pICMSST><vICMSST>7.20</vICMSST>"
-                       "<vBCFCPST>140.00</vBCFCPST><pFCPST>2.00</pFCPST><vFCPST>2.80</vFCPST>"
-                       "</ICMS10>")}),
+         File(NoteOf({It("5401", Prod("100.00"),
+                         "<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>100.00</vBC>"
+                         "<pICMS>18.00</pICMS><vICMS>18.00</vICMS><vBCFCP>100.00</vBCFCP>"
+                         "<pFCP>2.00</pFCP><vFCP>2.00</vFCP><modBCST>4</modBCST>"
+                         "<vBCST>140.00</vBCST><pICMSST>18.00</pICMSST><vICMSST>7.20</vICMSST>"
+                         "<vBCFCPST>140.00</vBCFCPST><pFCPST>2.00</pFCPST><vFCPST>2.80</vFCPST>"
+                         "</ICMS10>")}),
               "110.00"),
          {{"010",
            5401,
@@ -294,11 +295,11 @@ std::vector<LinesCase> LinesCases()
             {"vFCPST", "2.80"}}}}});
     cases.push_back(
         {"CST 60: ST collected earlier is not ST of the operation",
-         File(Spec({It("5405", Prod("100.00"),
-                       "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>80.00</vBCSTRet>"
-                       "<pST>18.00</pST><vICMSSubstituto>5.00</vICMSSubstituto>"
-                       "<vICMSSTRet>9.40</vICMSSTRet><vBCFCPSTRet>80.00</vBCFCPSTRet>"
-                       "<pFCPSTRet>2.00</pFCPSTRet><vFCPSTRet>1.60</vFCPSTRet></ICMS60>")}),
+         File(NoteOf({It("5405", Prod("100.00"),
+                         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>80.00</vBCSTRet>"
+                         "<pST>18.00</pST><vICMSSubstituto>5.00</vICMSSubstituto>"
+                         "<vICMSSTRet>9.40</vICMSSTRet><vBCFCPSTRet>80.00</vBCFCPSTRet>"
+                         "<pFCPSTRet>2.00</pFCPSTRet><vFCPSTRet>1.60</vFCPSTRet></ICMS60>")}),
               "100.00"),
          {{"060", 5405, "0.00", 1, {{"VL_OPR", "100.00"}, {"vProd", "100.00"}}}}});
     const auto cst40 = [](const std::string& deduct) {
@@ -307,21 +308,21 @@ std::vector<LinesCase> LinesCases()
                deduct + "</indDeduzDeson></ICMS40>";
     };
     cases.push_back({"CST 40 with indDeduzDeson 1: the relief comes off the operation",
-                     File(Spec({It("6109", Prod("100.00"), cst40("1"))}), "82.00"),
+                     File(NoteOf({It("6109", Prod("100.00"), cst40("1"))}), "82.00"),
                      {{"040",
                        6109,
                        "0.00",
                        1,
                        {{"VL_OPR", "82.00"}, {"vProd", "100.00"}, {"vICMSDeson", "18.00"}}}}});
     cases.push_back({"CST 40 with indDeduzDeson 0: the relief stays in",
-                     File(Spec({It("6109", Prod("100.00"), cst40("0"))}), "100.00"),
+                     File(NoteOf({It("6109", Prod("100.00"), cst40("0"))}), "100.00"),
                      {{"040",
                        6109,
                        "0.00",
                        1,
                        {{"VL_OPR", "100.00"}, {"vProd", "100.00"}, {"vICMSDeson", "18.00"}}}}});
     cases.push_back({"CST 40 with indDeduzDeson 0 and the relief off vNF, as notes could before",
-                     File(Spec({It("6109", Prod("100.00"), cst40("0"))}), "82.00"),
+                     File(NoteOf({It("6109", Prod("100.00"), cst40("0"))}), "82.00"),
                      {{"040",
                        6109,
                        "0.00",
@@ -329,7 +330,7 @@ std::vector<LinesCase> LinesCases()
                        {{"VL_OPR", "100.00"}, {"vProd", "100.00"}, {"vICMSDeson", "18.00"}}}}});
     cases.push_back(
         {"IPI in the operation",
-         File(Spec({It("5101", Prod("100.00"), Icms00("100.00", "18.00", "18.00"), ipi)}),
+         File(NoteOf({It("5101", Prod("100.00"), Icms00("100.00", "18.00", "18.00"), ipi)}),
               "110.00"),
          {{"000",
            5101,
@@ -341,7 +342,7 @@ std::vector<LinesCase> LinesCases()
             {"VL_IPI", "10.00"},
             {"vProd", "100.00"}}}}});
     {
-        NoteSpec n = Spec({It("5202", Prod("100.00"), Icms00("100.00", "18.00", "18.00"))});
+        NoteSpec n = NoteOf({It("5202", Prod("100.00"), Icms00("100.00", "18.00", "18.00"))});
         n.finNFe = "4";
         cases.push_back({"a return: the returned IPI beside the operation, in vNF",
                          File(n, "105.00", 1, "5.00"),
@@ -357,24 +358,24 @@ std::vector<LinesCase> LinesCases()
     }
     cases.push_back(
         {"CSOSN 101 and 102: the CSOSN is the code, the SN credit is not ICMS",
-         File(Spec({It("5102", Prod("100.00"),
-                       "<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>2.00</pCredSN>"
-                       "<vCredICMSSN>2.00</vCredICMSSN></ICMSSN101>"),
-                    It("5102", Prod("50.00"),
-                       "<ICMSSN102><orig>1</orig><CSOSN>102</CSOSN></ICMSSN102>")}),
+         File(NoteOf({It("5102", Prod("100.00"),
+                         "<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>2.00</pCredSN>"
+                         "<vCredICMSSN>2.00</vCredICMSSN></ICMSSN101>"),
+                      It("5102", Prod("50.00"),
+                         "<ICMSSN102><orig>1</orig><CSOSN>102</CSOSN></ICMSSN102>")}),
               "150.00"),
          {{"101", 5102, "0.00", 1, {{"VL_OPR", "100.00"}, {"vProd", "100.00"}}},
           {"102", 5102, "0.00", 1, {{"VL_OPR", "50.00"}, {"vProd", "50.00"}}}}});
     cases.push_back(
         {"CSOSN 500 and 900: ST collected earlier apart, ST of the operation in",
-         File(Spec({It("5405", Prod("100.00"),
-                       "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>80.00</vBCSTRet>"
-                       "<pST>18.00</pST><vICMSSTRet>9.40</vICMSSTRet></ICMSSN500>"),
-                    It("5401", Prod("100.00"),
-                       "<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><modBC>3</modBC>"
-                       "<vBC>100.00</vBC><pICMS>7.00</pICMS><vICMS>7.00</vICMS>"
-                       "<modBCST>4</modBCST><vBCST>120.00</vBCST><pICMSST>18.00</pICMSST>"
-                       "<vICMSST>14.60</vICMSST></ICMSSN900>")}),
+         File(NoteOf({It("5405", Prod("100.00"),
+                         "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>80.00</vBCSTRet>"
+                         "<pST>18.00</pST><vICMSSTRet>9.40</vICMSSTRet></ICMSSN500>"),
+                      It("5401", Prod("100.00"),
+                         "<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><modBC>3</modBC>"
+                         "<vBC>100.00</vBC><pICMS>7.00</pICMS><vICMS>7.00</vICMS>"
+                         "<modBCST>4</modBCST><vBCST>120.00</vBCST><pICMSST>18.00</pICMSST>"
+                         "<vICMSST>14.60</vICMSST></ICMSSN900>")}),
               "214.60"),
          {{"500", 5405, "0.00", 1, {{"VL_OPR", "100.00"}, {"vProd", "100.00"}}},
           {"900",
@@ -388,9 +389,9 @@ std::vector<LinesCase> LinesCases()
             {"VL_ICMS_ST", "14.60"},
             {"vProd", "100.00"}}}}});
     {
-        NoteSpec n = Spec({It("3102", Prod("100.00"), Icms00("153.40", "18.00", "27.61", "1"),
-                              ipi + "<II><vBC>100.00</vBC><vDespAdu>0.00</vDespAdu>"
-                                    "<vII>20.00</vII><vIOF>0.00</vIOF></II>")});
+        NoteSpec n = NoteOf({It("3102", Prod("100.00"), Icms00("153.40", "18.00", "27.61", "1"),
+                                ipi + "<II><vBC>100.00</vBC><vDespAdu>0.00</vDespAdu>"
+                                      "<vII>20.00</vII><vIOF>0.00</vIOF></II>")});
         n.tpNF = "0";
         n.idDest = "3";
         // vNF as importers write it (with the ICMS): imports are not under W16-10.
@@ -409,14 +410,14 @@ std::vector<LinesCase> LinesCases()
     }
     cases.push_back(
         {"a 2026 note: IBS, CBS and IS beside, never in the operation",
-         File(Spec({It("5102", Prod("100.00"), Icms00("100.00", "18.00", "18.00"),
-                       "<IS><CSTIS>000</CSTIS><cClassTribIS>000001</cClassTribIS>"
-                       "<vBCIS>100.00</vBCIS><pIS>1.00</pIS><vIS>1.00</vIS></IS>"
-                       "<IBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib><gIBSCBS>"
-                       "<vBC>100.00</vBC><gIBSUF><pIBSUF>0.10</pIBSUF><vIBSUF>0.10</vIBSUF>"
-                       "</gIBSUF><gIBSMun><pIBSMun>0.00</pIBSMun><vIBSMun>0.00</vIBSMun>"
-                       "</gIBSMun><vIBS>0.10</vIBS><gCBS><pCBS>0.90</pCBS><vCBS>0.90</vCBS>"
-                       "</gCBS></gIBSCBS></IBSCBS>")}),
+         File(NoteOf({It("5102", Prod("100.00"), Icms00("100.00", "18.00", "18.00"),
+                         "<IS><CSTIS>000</CSTIS><cClassTribIS>000001</cClassTribIS>"
+                         "<vBCIS>100.00</vBCIS><pIS>1.00</pIS><vIS>1.00</vIS></IS>"
+                         "<IBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib><gIBSCBS>"
+                         "<vBC>100.00</vBC><gIBSUF><pIBSUF>0.10</pIBSUF><vIBSUF>0.10</vIBSUF>"
+                         "</gIBSUF><gIBSMun><pIBSMun>0.00</pIBSMun><vIBSMun>0.00</vIBSMun>"
+                         "</gIBSMun><vIBS>0.10</vIBS><gCBS><pCBS>0.90</pCBS><vCBS>0.90</vCBS>"
+                         "</gCBS></gIBSCBS></IBSCBS>")}),
               "100.00"),
          {{"000",
            5102,
@@ -430,7 +431,7 @@ std::vector<LinesCase> LinesCases()
             {"vCBS", "0.90"},
             {"vIS", "1.00"}}}}});
     {
-        NoteSpec n = Spec({It("5102", Prod("10.00"), Icms00("10.00", "18.00", "1.80"))});
+        NoteSpec n = NoteOf({It("5102", Prod("10.00"), Icms00("10.00", "18.00", "1.80"))});
         n.mod = "65";
         cases.push_back({"an NFC-e",
                          File(n, "10.00"),
@@ -444,8 +445,8 @@ std::vector<LinesCase> LinesCases()
                             {"vProd", "10.00"}}}}});
     }
     cases.push_back({"a note that does not add up is reported and still has its lines",
-                     File(Spec({It("5102", Prod("100.00", "<vOutro>1.00</vOutro>"),
-                                   Icms00("100.00", "18.00", "18.00"))}),
+                     File(NoteOf({It("5102", Prod("100.00", "<vOutro>1.00</vOutro>"),
+                                     Icms00("100.00", "18.00", "18.00"))}),
                           "100.00"),
                      {{"000",
                        5102,
@@ -465,7 +466,7 @@ std::vector<LinesCase> LinesCases()
                                  Icms00(max, "999.9999", max));
         // The layout's largest vNF is far below what the items add up to.
         cases.push_back({"amounts at the layout's largest value",
-                         File(Spec({item, item}), max),
+                         File(NoteOf({item, item}), max),
                          {{"000",
                            5102,
                            "999.9999",
@@ -534,7 +535,7 @@ TEST(C190Lines, AMalformedAmountNamesTheItemAndTheFieldAndTheNoteIsLeftOut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.problem);
         NoteSpec n =
-            Spec({It("5102", Prod("100.00"), Icms00("100.00", "18.00", "18.00")), c.second});
+            NoteOf({It("5102", Prod("100.00"), Icms00("100.00", "18.00", "18.00")), c.second});
         const Note note = ReadOne(File(n, c.vNF));
         const NoteLines lines = LinesOf(note);
         EXPECT_EQ(lines.problem, c.problem);
@@ -551,7 +552,7 @@ TEST(C190Lines, AMalformedAmountNamesTheItemAndTheFieldAndTheNoteIsLeftOut)
 TEST(C190Lines, NotReadWithoutAskingForAmounts)
 {
     const std::string file =
-        File(Spec({It("5102", Prod("100.00"), Icms00("100.00", "18.00", "18.00"))}), "100.00");
+        File(NoteOf({It("5102", Prod("100.00"), Icms00("100.00", "18.00", "18.00"))}), "100.00");
     EXPECT_FALSE(ReadNotes(file).notes.at(0).amounts.has_value());
     EXPECT_EQ(LinesOf(ReadNotes(file).notes.at(0)).problem, "its amounts were not read");
 }
@@ -563,20 +564,20 @@ TEST(C190Lines, NotReadWithoutAskingForAmounts)
 std::vector<Note> PeriodNotes()
 {
     std::vector<Note> notes;
-    NoteSpec a = Spec({It("5102", Prod("1000.00"), Icms00("1000.00", "18.00", "180.00")),
-                       It("5102", Prod("200.00"), Icms00("200.00", "12.00", "24.00")),
-                       It("6102", Prod("300.00"), Icms00("300.00", "12.00", "36.00"))});
+    NoteSpec a = NoteOf({It("5102", Prod("1000.00"), Icms00("1000.00", "18.00", "180.00")),
+                         It("5102", Prod("200.00"), Icms00("200.00", "12.00", "24.00")),
+                         It("6102", Prod("300.00"), Icms00("300.00", "12.00", "36.00"))});
     a.dhEmi = "2026-09-03T10:00:00-03:00";
     notes.push_back(ReadOne(File(a, "1500.00")));
-    NoteSpec b = Spec({It("5102", Prod("50.00"), Icms00("50.00", "18.00", "9.00")),
-                       It("5102", Prod("25.00"), Icms00("25.00", "18.00", "4.50"))});
+    NoteSpec b = NoteOf({It("5102", Prod("50.00"), Icms00("50.00", "18.00", "9.00")),
+                         It("5102", Prod("25.00"), Icms00("25.00", "18.00", "4.50"))});
     b.dhEmi = "2026-09-28T10:00:00-03:00";
     notes.push_back(ReadOne(File(b, "70.00"))); // does not add up: 75.00
-    NoteSpec c = Spec({It("1202", Prod("40.00"), Icms00("40.00", "18.00", "7.20"))});
+    NoteSpec c = NoteOf({It("1202", Prod("40.00"), Icms00("40.00", "18.00", "7.20"))});
     c.tpNF = "0";
     c.dhEmi = "2026-09-15T10:00:00-03:00";
     notes.push_back(ReadOne(File(c, "40.00")));
-    NoteSpec d = Spec({It("5102", Prod("10.00"), Icms00("10.00", "18.00", "1.80"))});
+    NoteSpec d = NoteOf({It("5102", Prod("10.00"), Icms00("10.00", "18.00", "1.80"))});
     d.issuerId = "<CPF>12345678909</CPF>";
     d.issuerUf = "MG";
     d.dhEmi = "2026-09-01T10:00:00-03:00";
@@ -770,7 +771,7 @@ TEST(SummaryFormats, CsvExactlyAndReadBack)
                        "issuer,12345678909,MG,,,,," + values + ",2026-09-01,2026-09-01\r\n");
 
     // An issuer as a hostile file could write it still reads back as one field.
-    NoteSpec odd = Spec({It("5102", Prod("1.00"), Icms00("1.00", "18.00", "0.18"))});
+    NoteSpec odd = NoteOf({It("5102", Prod("1.00"), Icms00("1.00", "18.00", "0.18"))});
     odd.issuerId = "<CNPJ>1,\"2\"</CNPJ>";
     const auto records = ReadCsv(SummaryCsv(SumAll({ReadOne(File(odd, "1.00"))})));
     ASSERT_EQ(records.size(), 5u);
@@ -851,11 +852,11 @@ TEST(SummerProperty, TotalsEqualIndependentSumsForAnySplit)
     // Expected per (issuer, cfop, rate): VL_OPR, VL_BC_ICMS, VL_ICMS, items, in exact integers.
     std::map<std::tuple<std::string, int, std::string>, std::array<Cents, 4>> expected;
     std::vector<Note> notes;
-    for (int n = 0; n < 300; ++n) {
-        NoteSpec spec;
-        spec.issuerId = issuers[random() % 2];
-        const std::string issuer = spec.issuerId.substr(6, 14);
-        spec.items.clear();
+    for (int noteIndex = 0; noteIndex < 300; ++noteIndex) {
+        NoteSpec n;
+        n.issuerId = issuers[random() % 2];
+        const std::string issuer = n.issuerId.substr(6, 14);
+        n.items.clear();
         Cents vNF = 0;
         const int count = 1 + static_cast<int>(random() % 6);
         for (int i = 0; i < count; ++i) {
@@ -865,11 +866,10 @@ TEST(SummerProperty, TotalsEqualIndependentSumsForAnySplit)
             const std::int64_t vBC = amount(max), vICMS = amount(max);
             const std::string cfop = cfops[random() % 4];
             const std::string rate = rates[random() % 3];
-            spec.items.push_back(
-                It(cfop,
-                   Prod(text(vProd),
-                        "<vFrete>" + text(vFrete) + "</vFrete><vDesc>" + text(vDesc) + "</vDesc>"),
-                   Icms00(text(vBC), rate, text(vICMS))));
+            n.items.push_back(It(cfop,
+                                 Prod(text(vProd), "<vFrete>" + text(vFrete) + "</vFrete><vDesc>" +
+                                                       text(vDesc) + "</vDesc>"),
+                                 Icms00(text(vBC), rate, text(vICMS))));
             auto& sums = expected[{issuer, std::stoi(cfop), rate}];
             sums[0] += Cents(vProd) + vFrete - vDesc;
             sums[1] += vBC;
@@ -878,7 +878,7 @@ TEST(SummerProperty, TotalsEqualIndependentSumsForAnySplit)
             vNF += Cents(vProd) + vFrete - vDesc;
         }
         const bool addsUp = vNF <= kMaxAmount && random() % 5 != 0;
-        notes.push_back(ReadOne(File(spec, text(addsUp ? static_cast<std::int64_t>(vNF) : 1))));
+        notes.push_back(ReadOne(File(n, text(addsUp ? static_cast<std::int64_t>(vNF) : 1))));
     }
 
     const Summary whole = SumAll(notes);
