@@ -1,7 +1,7 @@
 // --check: the CFOPs of NF-e notes against the authorisation rules. The library reads and checks
 // the files (nfe/inputs.h); this writes each file's answers once it has been checked, so a file
 // that cannot be read leaves no half of its output behind, and sets the exit status.
-#include "json_writer.h"
+#include "json_output.h"
 #include "modes.h"
 #include "nfe/inputs.h"
 #include "nfe/rules.h"

@@ -2,7 +2,7 @@
 // searched, and the whole tree; as text or as JSON.
 #include "core/edition.h"
 #include "core/word_search.h"
-#include "json_writer.h"
+#include "json_output.h"
 #include "modes.h"
 #include "output.h"
 

@@ -2,7 +2,7 @@
 // order given, as text, with the official notes (--note) or as JSON.
 #include "core/edition.h"
 #include "core/text.h"
-#include "json_writer.h"
+#include "json_output.h"
 #include "line_reader.h"
 #include "modes.h"
 #include "nfe/table.h"

@@ -6,7 +6,7 @@
 #include "options.h"
 
 #include "core/word_search.h"
-#include "json_writer.h"
+#include "json_output.h"
 #include "modes.h"
 
 #include <algorithm>

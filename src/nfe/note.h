@@ -4,6 +4,8 @@
 // from any value.
 #pragma once
 
+#include "nfe/amounts.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -47,6 +49,7 @@ struct Note
     std::optional<std::string> recipientId;              // dest/CNPJ or dest/CPF
     bool recipientHasIdEstrangeiro = false;              // dest/idEstrangeiro
     std::vector<Item> items;
+    std::optional<NoteAmounts> amounts; // read only when asked (ReadOptions::amounts)
 };
 
 } // namespace cfop::nfe

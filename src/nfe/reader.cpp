@@ -2,6 +2,8 @@
 // whole document in memory (bounded by kMaxFileBytes), then the fields the rules need copied out.
 #include "nfe/reader.h"
 
+#include "nfe/amounts_reader.h"
+
 #include "core/edition.h"
 #include "core/text.h"
 #include "core/utf8.h"
@@ -300,7 +302,7 @@ struct Refusal
 };
 
 // Reads one NFe element; returns why it cannot be read, nothing when read.
-std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note)
+std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note, const ReadOptions& options)
 {
     const pugi::xml_node inf = nfe.child("infNFe");
     if (!inf)
@@ -359,6 +361,8 @@ std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note)
         if (NameIs(det.name(), "det"))
             ReadItem(det, ++position, note.items.emplace_back());
     }
+    if (options.amounts)
+        detail::ReadAmounts(inf, note);
     return std::nullopt;
 }
 
@@ -372,7 +376,7 @@ ReadResult Failure(ReadFailure kind, std::string error)
 
 } // namespace
 
-ReadResult ReadNotes(std::string_view bytes)
+ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
 {
     if (bytes.size() > kMaxFileBytes)
         return Failure(ReadFailure::tooLarge, "larger than " +
@@ -425,9 +429,9 @@ ReadResult ReadNotes(std::string_view bytes)
                                                         std::string(kNamespace));
 
     ReadResult result;
-    const auto read = [&result](const pugi::xml_node& nfe) {
+    const auto read = [&result, &options](const pugi::xml_node& nfe) {
         Note note;
-        std::optional<Refusal> refusal = ReadNote(nfe, note);
+        std::optional<Refusal> refusal = ReadNote(nfe, note, options);
         result.notes.push_back(std::move(note));
         return refusal;
     };

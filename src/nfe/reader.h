@@ -45,6 +45,11 @@ struct ReadResult
     std::string error; // what is wrong with the file, without its name; empty when read
 };
 
-ReadResult ReadNotes(std::string_view bytes);
+struct ReadOptions
+{
+    bool amounts = false; // each note's amounts too (Note::amounts), for its totals per CFOP
+};
+
+ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options = {});
 
 } // namespace cfop::nfe

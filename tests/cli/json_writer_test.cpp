@@ -2,7 +2,7 @@
 // shown over the whole input space: every byte, every code point, every pair of bytes (which
 // holds every way a multi-byte sequence starts wrong), and the ill-formed sequences Unicode
 // names, each alone and between text.
-#include "json_writer.h"
+#include "nfe/json_writer.h"
 
 #include "core/utf8.h"
 
@@ -19,7 +19,7 @@ namespace {
 std::string Ours(std::string_view text)
 {
     std::string out;
-    cfopcli::AppendJsonString(out, text);
+    cfop::nfe::AppendJsonString(out, text);
     return out;
 }
 
@@ -108,14 +108,14 @@ TEST(JsonWriter, IllFormedSequences)
 TEST(JsonWriter, ObjectMembersInTheOrderAdded)
 {
     std::string written;
-    cfopcli::JsonObject(written)
+    cfop::nfe::JsonObject(written)
         .Number("code", 5102)
         .Null("text")
         .Day("valid_from", cfop::Date(std::chrono::year(2024) / 6 / 1))
         .Day("valid_to", std::nullopt)
         .Day("day", cfop::Date(std::chrono::year(1) / 12 / 9));
     std::string line;
-    cfopcli::JsonObject(line)
+    cfop::nfe::JsonObject(line)
         .String("input", " 5.102\t")
         .String("edition", "2024")
         .Members(written)

@@ -1,11 +1,11 @@
-#include "json_writer.h"
+// The JSON writer: strings escaped in runs, numbers through to_chars, no JSON value built.
+#include "nfe/json_writer.h"
 
 #include "core/utf8.h"
-#include "output.h"
 
 #include <charconv>
 
-namespace cfopcli {
+namespace cfop::nfe {
 namespace {
 
 bool NeedsCare(unsigned char c)
@@ -46,9 +46,9 @@ void AppendEscaped(std::string& out, unsigned char c)
     out += hex[c & 0xF];
 }
 
-void AppendDigits(std::string& out, int value)
+template <typename Integer> void AppendDigits(std::string& out, Integer value)
 {
-    char digits[16];
+    char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
 }
@@ -68,13 +68,13 @@ void AppendJsonString(std::string& out, std::string_view text)
             continue;
         }
         if (c >= 0x80) {
-            const cfop::utf8::Decoded d = cfop::utf8::DecodeAt(text, i);
+            const utf8::Decoded d = utf8::DecodeAt(text, i);
             if (d.wellFormed) {
                 i += d.length;
                 continue;
             }
             out.append(text, run, i - run);
-            cfop::utf8::Append(out, cfop::utf8::kReplacement);
+            utf8::Append(out, utf8::kReplacement);
             i += d.length;
         } else {
             out.append(text, run, i - run);
@@ -105,6 +105,13 @@ JsonObject& JsonObject::String(std::string_view name, std::string_view value)
 }
 
 JsonObject& JsonObject::Number(std::string_view name, int value)
+{
+    Name(name);
+    AppendDigits(line_, value);
+    return *this;
+}
+
+JsonObject& JsonObject::Number(std::string_view name, std::int64_t value)
 {
     Name(name);
     AppendDigits(line_, value);
@@ -167,12 +174,12 @@ JsonObject JsonArray::Object()
 void JsonArray::Add()
 {
     line_ += '}';
-    Write(line_);
+    write_(context_, line_);
 }
 
 void JsonArray::Close()
 {
-    Write(empty_ ? "[]\n" : "\n]\n");
+    write_(context_, empty_ ? "[]\n" : "\n]\n");
 }
 
-} // namespace cfopcli
+} // namespace cfop::nfe

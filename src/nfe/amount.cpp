@@ -1,0 +1,116 @@
+// Parsing and writing exact amounts: digit by digit, by the layout's patterns.
+#include "nfe/amount.h"
+
+namespace cfop::nfe {
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Integer digits then '.' and between minDecimals and maxDecimals decimals, scaled to
+// maxDecimals; the integer part has no leading zero unless it is "0" alone. The layout's "0"
+// has no decimals, so "0" and "0.00" are both zero and "00" or "01" are not numbers.
+std::optional<std::int64_t> ParseDecimal(std::string_view text, std::size_t maxInteger,
+                                         std::size_t minDecimals, std::size_t maxDecimals)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view integer = text.substr(0, point);
+    if (integer.empty() || integer.size() > maxInteger || (integer.size() > 1 && integer[0] == '0'))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : integer) {
+        if (!IsDigit(c))
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    std::size_t decimals = 0;
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = text.substr(point + 1);
+        if (fraction.size() < minDecimals || fraction.size() > maxDecimals)
+            return std::nullopt;
+        for (const char c : fraction) {
+            if (!IsDigit(c))
+                return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        decimals = fraction.size();
+    }
+    for (; decimals < maxDecimals; ++decimals)
+        value *= 10;
+    return value;
+}
+
+void AppendGrouped(std::string& out, std::string_view digits, std::string_view thousands)
+{
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out.append(thousands);
+        out += digits[i];
+    }
+}
+
+} // namespace
+
+std::optional<std::int64_t> ParseAmount(std::string_view text)
+{
+    return ParseDecimal(text, 13, 2, 2);
+}
+
+std::optional<std::int32_t> ParseRate(std::string_view text)
+{
+    const std::optional<std::int64_t> value = ParseDecimal(text, 3, 2, 4);
+    if (!value)
+        return std::nullopt;
+    return static_cast<std::int32_t>(*value); // below 10^7
+}
+
+void AppendAmount(std::string& out, Cents cents, const NumberFormat& format)
+{
+    // Digits from the least significant, of the magnitude as unsigned: the most negative value
+    // has no positive counterpart.
+    __extension__ typedef unsigned __int128 Magnitude;
+    const bool negative = cents < 0;
+    Magnitude magnitude =
+        negative ? Magnitude(0) - static_cast<Magnitude>(cents) : static_cast<Magnitude>(cents);
+    char digits[48];
+    std::size_t start = sizeof digits;
+    do {
+        digits[--start] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0 || sizeof digits - start < 3);
+    const std::string_view all(digits + start, sizeof digits - start);
+    if (negative)
+        out += '-';
+    AppendGrouped(out, all.substr(0, all.size() - 2), format.thousands);
+    out.append(format.decimal);
+    out.append(all.substr(all.size() - 2));
+}
+
+std::string FormatAmount(Cents cents, const NumberFormat& format)
+{
+    std::string out;
+    AppendAmount(out, cents, format);
+    return out;
+}
+
+std::string FormatRate(std::int32_t tenThousandths, const NumberFormat& format)
+{
+    const std::int32_t whole = tenThousandths / 10000;
+    std::int32_t fraction = tenThousandths % 10000;
+    int decimals = 4;
+    while (decimals > 2 && fraction % 10 == 0) {
+        fraction /= 10;
+        --decimals;
+    }
+    std::string out;
+    AppendGrouped(out, std::to_string(whole), format.thousands);
+    out.append(format.decimal);
+    std::string digits = std::to_string(fraction);
+    out.append(static_cast<std::size_t>(decimals) - digits.size(), '0');
+    out += digits;
+    return out;
+}
+
+} // namespace cfop::nfe

@@ -1,0 +1,408 @@
+// The lines of a note and the summer. The formulas, matched to the NF-e's fields:
+//   VL_OPR        = vProd + vFrete + vSeg + vOutro + vICMSST + vFCPST + vIPI - vDesc
+//                   - vICMSDeson where indDeduzDeson is 1
+//   VL_BC_ICMS    = vBC                VL_ICMS    = vICMS + vFCP
+//   VL_BC_ICMS_ST = vBCST              VL_ICMS_ST = vICMSST + vFCPST
+//   VL_IPI        = IPITrib/vIPI
+// The EFD's practical guide (3.1.8, register C190) lists "mercadorias, fretes, seguros, outras
+// despesas acessórias, ICMS_ST, FCP_ST e IPI, subtraídos o desconto incondicional e o abatimento
+// não tributado e não comercial"; that the abatimento is vICMSDeson where indDeduzDeson is 1 is
+// our reading of the field's own definition ("deduz do valor do item"), not a text of the guide.
+// ST collected earlier (CST 60, CSOSN 500) is in vICMSSTRet and its kin, which are not read, so it
+// never becomes ST of the operation. IBS, CBS and IS stay out of every EFD value.
+#include "nfe/summary.h"
+
+#include <algorithm>
+
+namespace cfop::nfe {
+namespace {
+
+constexpr std::array<std::string_view, kColumns> kNames = {
+    "vl_opr", "vl_bc_icms", "vl_icms", "vl_bc_icms_st", "vl_icms_st", "vl_ipi", "vProd",
+    "vDesc",  "vFrete",     "vSeg",    "vOutro",        "vFCP",       "vFCPST", "vICMSDeson",
+    "vII",    "vIPIDevol",  "vIBS",    "vCBS",          "vIS"};
+
+constexpr std::array<std::string_view, kColumns> kTitles = {
+    "VL_OPR", "VL_BC_ICMS", "VL_ICMS", "VL_BC_ICMS_ST", "VL_ICMS_ST", "VL_IPI", "vProd",
+    "vDesc",  "vFrete",     "vSeg",    "vOutro",        "vFCP",       "vFCPST", "vICMSDeson",
+    "vII",    "vIPIDevol",  "vIBS",    "vCBS",          "vIS"};
+
+bool IsDigits(std::string_view text, std::size_t count)
+{
+    return text.size() == count &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<Direction> DirectionOf(int cfop)
+{
+    switch (cfop / 1000) {
+    case 1:
+    case 2:
+    case 3:
+        return Direction::Entradas;
+    case 5:
+    case 6:
+    case 7:
+        return Direction::Saidas;
+    default:
+        return std::nullopt;
+    }
+}
+
+// One item's share of its line.
+Totals ItemTotals(const ItemAmounts& a)
+{
+    using F = ItemField;
+    Totals t;
+    t.items = 1;
+    t[Column::vProd] = a[F::vProd];
+    t[Column::vDesc] = a[F::vDesc];
+    t[Column::vFrete] = a[F::vFrete];
+    t[Column::vSeg] = a[F::vSeg];
+    t[Column::vOutro] = a[F::vOutro];
+    t[Column::vFCP] = a[F::vFCP];
+    t[Column::vFCPST] = a[F::vFCPST];
+    t[Column::vICMSDeson] = a[F::vICMSDeson];
+    t[Column::vII] = a[F::vII];
+    t[Column::vIPIDevol] = a[F::vIPIDevol];
+    t[Column::vIBS] = a[F::vIBS];
+    t[Column::vCBS] = a[F::vCBS];
+    t[Column::vIS] = a[F::vIS];
+    t[Column::VL_OPR] = Cents(a[F::vProd]) + a[F::vFrete] + a[F::vSeg] + a[F::vOutro] +
+                        a[F::vICMSST] + a[F::vFCPST] + a[F::vIPI] - a[F::vDesc] -
+                        (a.deductsDeson ? a[F::vICMSDeson] : 0);
+    t[Column::VL_BC_ICMS] = a[F::vBC];
+    t[Column::VL_ICMS] = Cents(a[F::vICMS]) + a[F::vFCP];
+    t[Column::VL_BC_ICMS_ST] = a[F::vBCST];
+    t[Column::VL_ICMS_ST] = Cents(a[F::vICMSST]) + a[F::vFCPST];
+    t[Column::VL_IPI] = a[F::vIPI];
+    return t;
+}
+
+// Rule W16-10 as in force for models 55 and 65: vNF = vProd - vDesc - vICMSDeson (where
+// indDeduzDeson is 1) + vST + vFCPST + vICMSMonoReten + vFrete + vSeg + vOutro + vII + vIPI +
+// vIPIDevol + vServ + PIS-ST and COFINS-ST (where they are part of the total), taken here from
+// the items: vProd of the items that make up the total (indTot 1), services' included, which
+// the note's total holds as vServ. A vehicle's direct sale (tpOp 2) adds no ST and no returned
+// IPI; imports are not under the rule.
+std::optional<Mismatch> Reconcile(const Note& note, const NoteAmounts& amounts)
+{
+    if (!amounts.vNF)
+        return std::nullopt;
+    for (const Item& item : note.items) {
+        if (item.cfop && *item.cfop / 1000 == 3)
+            return std::nullopt;
+    }
+    using F = ItemField;
+    Cents sum = 0;
+    Cents desonNotDeducted = 0;
+    for (const ItemAmounts& a : amounts.items) {
+        sum += (a.inTotal ? a[F::vProd] : 0) - a[F::vDesc] + a[F::vICMSMonoReten] + a[F::vFrete] +
+               a[F::vSeg] + a[F::vOutro] + a[F::vII] + a[F::vIPI] + a[F::vPISST] + a[F::vCOFINSST];
+        if (!a.directSale)
+            sum += Cents(a[F::vICMSST]) + a[F::vFCPST] + a[F::vIPIDevol];
+        if (a.deductsDeson)
+            sum -= a[F::vICMSDeson];
+        else
+            desonNotDeducted += a[F::vICMSDeson];
+    }
+    // Before indDeduzDeson, a note could take vICMSDeson off its total or not; the rule
+    // accepted both, and so do we.
+    if (sum == *amounts.vNF || sum - desonNotDeducted == *amounts.vNF)
+        return std::nullopt;
+    return Mismatch{*amounts.vNF, sum};
+}
+
+std::string ItemProblem(const Item& item, std::string_view what)
+{
+    return "item " + std::to_string(item.number) + ", " + std::string(what);
+}
+
+void Widen(std::optional<std::chrono::year_month_day>& first,
+           std::optional<std::chrono::year_month_day>& last,
+           const std::optional<std::chrono::year_month_day>& day)
+{
+    if (!day)
+        return;
+    if (!first || *day < *first)
+        first = day;
+    if (!last || *day > *last)
+        last = day;
+}
+
+// The issuer filter as written in the note: "11.111.111/0001-91" is 11111111000191.
+std::string Plain(std::string_view id)
+{
+    std::string out;
+    for (const char c : id) {
+        if (c != '.' && c != '/' && c != '-' && c != ' ')
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string_view ColumnName(Column column)
+{
+    return kNames[static_cast<std::size_t>(column)];
+}
+
+std::string_view ColumnTitle(Column column)
+{
+    return kTitles[static_cast<std::size_t>(column)];
+}
+
+std::string_view DirectionName(Direction direction)
+{
+    return direction == Direction::Entradas ? "entradas" : "saídas";
+}
+
+void Totals::Add(const Totals& other)
+{
+    notes += other.notes;
+    items += other.items;
+    for (std::size_t i = 0; i < kColumns; ++i)
+        values[i] += other.values[i];
+}
+
+NoteLines LinesOf(const Note& note)
+{
+    NoteLines result;
+    if (!note.amounts) {
+        result.problem = "its amounts were not read";
+        return result;
+    }
+    const NoteAmounts& amounts = *note.amounts;
+    if (!amounts.problem.empty()) {
+        result.problem = amounts.problem;
+        return result;
+    }
+    for (std::size_t i = 0; i < note.items.size() && i < amounts.items.size(); ++i) {
+        const Item& item = note.items[i];
+        const ItemAmounts& a = amounts.items[i];
+        if (!a.hasIcms)
+            continue;
+        if (!item.cfop || !DirectionOf(*item.cfop)) {
+            result.problem = ItemProblem(item, "CFOP: none that a line can carry");
+            break;
+        }
+        LineKey key;
+        key.cfop = *item.cfop;
+        key.rate = a.rate.value_or(0);
+        if (!a.csosn.empty()) {
+            if (!IsDigits(a.csosn, 3)) {
+                result.problem =
+                    ItemProblem(item, "CSOSN: \"" + a.csosn + "\" is not three digits");
+                break;
+            }
+            key.cstIcms = a.csosn;
+        } else {
+            if (!IsDigits(a.cst, 2)) {
+                result.problem = ItemProblem(item, "CST: \"" + a.cst + "\" is not two digits");
+                break;
+            }
+            if (!a.origin) {
+                result.problem = ItemProblem(item, "orig: not an origin from 0 to 8");
+                break;
+            }
+            key.cstIcms = static_cast<char>('0' + *a.origin) + a.cst;
+        }
+        const Totals share = ItemTotals(a);
+        const auto found = std::find_if(result.lines.begin(), result.lines.end(),
+                                        [&key](const C190Line& l) { return l.key == key; });
+        if (found != result.lines.end()) {
+            found->totals.Add(share);
+        } else {
+            result.lines.push_back(C190Line{std::move(key), share});
+            result.lines.back().totals.notes = 1;
+        }
+    }
+    if (!result.problem.empty()) {
+        result.lines.clear();
+        return result;
+    }
+    std::sort(result.lines.begin(), result.lines.end(),
+              [](const C190Line& a, const C190Line& b) { return a.key < b.key; });
+    result.mismatch = Reconcile(note, amounts);
+    return result;
+}
+
+Summer::Summer(std::string_view issuer) : issuer_(Plain(issuer)) {}
+
+namespace {
+
+std::uint64_t Packed(const LineKey& key)
+{
+    // Three digits, as LinesOf makes it.
+    const auto cst = static_cast<std::uint64_t>(
+        (key.cstIcms[0] - '0') * 100 + (key.cstIcms[1] - '0') * 10 + (key.cstIcms[2] - '0'));
+    return (static_cast<std::uint64_t>(key.cfop) * 1000 + cst) * 10'000'000 +
+           static_cast<std::uint64_t>(key.rate);
+}
+
+LineKey Unpacked(std::uint64_t packed)
+{
+    LineKey key;
+    key.rate = static_cast<std::int32_t>(packed % 10'000'000);
+    const std::uint64_t rest = packed / 10'000'000;
+    key.cfop = static_cast<int>(rest / 1000);
+    const auto cst = static_cast<unsigned>(rest % 1000);
+    key.cstIcms = {static_cast<char>('0' + cst / 100), static_cast<char>('0' + cst / 10 % 10),
+                   static_cast<char>('0' + cst % 10)};
+    return key;
+}
+
+} // namespace
+
+Summer::Book& Summer::BookOf(Issuer issuer)
+{
+    if (last_ && issuer == lastIssuer_)
+        return *last_;
+    last_ = &books_[issuer];
+    lastIssuer_ = std::move(issuer);
+    return *last_;
+}
+
+Summer::Added Summer::Add(const Note& note)
+{
+    Added added;
+    const std::string_view id = note.issuerId ? std::string_view(*note.issuerId) : "";
+    if (!issuer_.empty() && id != issuer_) {
+        ++otherIssuer_;
+        added.outcome = Outcome::OtherIssuer;
+        return added;
+    }
+    added.lines = LinesOf(note);
+    if (!added.lines.problem.empty()) {
+        ++leftOut_;
+        added.outcome = Outcome::LeftOut;
+        return added;
+    }
+    if (added.lines.mismatch)
+        ++notAddingUp_;
+
+    Book& book = BookOf(Issuer{std::string(id), note.issuerUf.value_or("")});
+    // A note counts once in each subtotal it has lines in, however many lines it has there.
+    std::vector<std::pair<int, Totals>> byCfop;
+    std::array<std::optional<Totals>, 2> byDirection;
+    Totals all;
+    for (const C190Line& line : added.lines.lines) {
+        book.groups[Packed(line.key)].Add(line.totals);
+        auto cfop = std::find_if(byCfop.begin(), byCfop.end(),
+                                 [&line](const auto& c) { return c.first == line.key.cfop; });
+        if (cfop == byCfop.end())
+            cfop = byCfop.insert(byCfop.end(), {line.key.cfop, Totals{}});
+        cfop->second.Add(line.totals);
+        auto& direction = byDirection[static_cast<std::size_t>(*DirectionOf(line.key.cfop))];
+        if (!direction)
+            direction.emplace();
+        direction->Add(line.totals);
+        all.Add(line.totals);
+    }
+    for (auto& [cfop, totals] : byCfop) {
+        totals.notes = 1;
+        book.cfops[cfop].Add(totals);
+    }
+    for (std::size_t d = 0; d < byDirection.size(); ++d) {
+        if (!byDirection[d])
+            continue;
+        byDirection[d]->notes = 1;
+        if (!book.directions[d])
+            book.directions[d].emplace();
+        book.directions[d]->Add(*byDirection[d]);
+    }
+    all.notes = 1;
+    book.totals.Add(all);
+    Widen(book.firstDay, book.lastDay, note.issueDay);
+    return added;
+}
+
+void Summer::Merge(const Summer& other)
+{
+    for (const auto& [issuer, theirs] : other.books_) {
+        Book& mine = books_[issuer];
+        for (const auto& [key, totals] : theirs.groups)
+            mine.groups[key].Add(totals);
+        for (const auto& [key, totals] : theirs.cfops)
+            mine.cfops[key].Add(totals);
+        for (std::size_t d = 0; d < mine.directions.size(); ++d) {
+            if (!theirs.directions[d])
+                continue;
+            if (!mine.directions[d])
+                mine.directions[d].emplace();
+            mine.directions[d]->Add(*theirs.directions[d]);
+        }
+        mine.totals.Add(theirs.totals);
+        Widen(mine.firstDay, mine.lastDay, theirs.firstDay);
+        Widen(mine.firstDay, mine.lastDay, theirs.lastDay);
+    }
+    leftOut_ += other.leftOut_;
+    otherIssuer_ += other.otherIssuer_;
+    notAddingUp_ += other.notAddingUp_;
+}
+
+Summary Summer::Result() const
+{
+    Summary s;
+    using Kind = SummaryRow::Kind;
+    for (const auto& [issuer, book] : books_) {
+        for (const auto& [packed, totals] : book.groups) {
+            const LineKey key = Unpacked(packed);
+            SummaryRow& row = s.rows.emplace_back();
+            row.kind = Kind::Group;
+            row.issuer = issuer;
+            row.cfop = key.cfop;
+            row.direction = *DirectionOf(row.cfop);
+            row.cstIcms = key.cstIcms;
+            row.rate = key.rate;
+            row.totals = totals;
+        }
+    }
+    for (const auto& [issuer, book] : books_) {
+        for (const auto& [cfop, totals] : book.cfops) {
+            SummaryRow& row = s.rows.emplace_back();
+            row.kind = Kind::Cfop;
+            row.issuer = issuer;
+            row.cfop = cfop;
+            row.direction = *DirectionOf(cfop);
+            row.totals = totals;
+        }
+    }
+    for (const auto& [issuer, book] : books_) {
+        for (std::size_t d = 0; d < book.directions.size(); ++d) {
+            if (!book.directions[d])
+                continue;
+            SummaryRow& row = s.rows.emplace_back();
+            row.kind = Kind::Direction;
+            row.issuer = issuer;
+            row.direction = static_cast<Direction>(d);
+            row.totals = *book.directions[d];
+        }
+    }
+    for (const auto& [issuer, book] : books_) {
+        SummaryRow& row = s.rows.emplace_back();
+        row.kind = Kind::Issuer;
+        row.issuer = issuer;
+        row.totals = book.totals;
+        row.firstDay = book.firstDay;
+        row.lastDay = book.lastDay;
+        s.notes += book.totals.notes;
+        Widen(s.firstDay, s.lastDay, book.firstDay);
+        Widen(s.firstDay, s.lastDay, book.lastDay);
+    }
+    s.leftOut = leftOut_;
+    s.otherIssuer = otherIssuer_;
+    s.notAddingUp = notAddingUp_;
+    return s;
+}
+
+std::string MismatchMessage(std::string_view file, std::string_view key, const Mismatch& m)
+{
+    return std::string(file) + ": note " + std::string(key) + ": vNF " + FormatAmount(m.vNF) +
+           " is not the sum of its items, " + FormatAmount(m.sum) +
+           " (rule W16-10, cStat 610: Rejeição: Total da NF difere do somatório dos Valores "
+           "compõe o valor Total da NF)";
+}
+
+} // namespace cfop::nfe
