@@ -190,15 +190,16 @@ private:
         }
         const bool several = read.notes.size() > 1;
         for (const cfop::nfe::Note& note : read.notes) {
-            if (!cfop::nfe::IsChecked(note)) {
-                Complain(input.name + ": " + (note.key.empty() ? "" : "note " + note.key + ": ") +
-                         "an NFC-e (model 65), not checked");
-                continue;
-            }
             ++checked_;
-            const auto rejections = cfop::nfe::Check(note);
-            rejected_ += !rejections.empty();
-            for (const cfop::nfe::Rejection& r : rejections) {
+            const cfop::nfe::Verdict verdict = cfop::nfe::Check(note, {std::nullopt, options_.day});
+            rejected_ += !verdict.Passed();
+            for (const cfop::nfe::UnreadField& u : verdict.unread) {
+                if (options_.json)
+                    AddJson(input.name, note, u);
+                else
+                    text_ += Line(input.name, several ? note.key : std::string(), u);
+            }
+            for (const cfop::nfe::Rejection& r : verdict.rejections) {
                 if (options_.json)
                     AddJson(input.name, note, r);
                 else
@@ -220,11 +221,36 @@ private:
         if (r.cfop)
             line += "CFOP " + std::to_string(*r.cfop) + ": ";
         line += std::to_string(r.rule->cstat) + " " + std::string(r.rule->message) + " (" +
-                (r.rule->application == cfop::nfe::Application::mandatory
+                (r.application == cfop::nfe::Application::mandatory
                      ? "mandatory: every state applies it"
                      : "optional: each state decides") +
-                ")\n";
+                (r.stateMayAccept.empty() ? "" : "; " + std::string(r.stateMayAccept)) + ")\n";
         return line;
+    }
+
+    static std::string Line(const std::string& file, const std::string& key,
+                            const cfop::nfe::UnreadField& u)
+    {
+        std::string line = file + ": ";
+        if (!key.empty())
+            line += "note " + key + ": ";
+        if (u.item)
+            line += "item " + std::to_string(*u.item) + ": ";
+        return line + std::string(cfop::nfe::FieldName(u.field)) + " \"" + u.value +
+               "\" is not in the layout's form; the rules that read it were not applied\n";
+    }
+
+    void AddJson(const std::string& file, const cfop::nfe::Note& note,
+                 const cfop::nfe::UnreadField& u)
+    {
+        JsonObject object = array_.Object();
+        object.String("file", file).String("key", note.key);
+        if (u.item)
+            object.Number("item", *u.item);
+        else
+            object.Null("item");
+        object.String("field", cfop::nfe::FieldName(u.field)).String("value", u.value);
+        array_.Add();
     }
 
     void AddJson(const std::string& file, const cfop::nfe::Note& note,
@@ -242,7 +268,7 @@ private:
             object.Null("cfop");
         object.String("rule", r.rule->id)
             .Number("cstat", r.rule->cstat)
-            .String("application", cfop::nfe::ApplicationName(r.rule->application))
+            .String("application", cfop::nfe::ApplicationName(r.application))
             .String("message", cfop::nfe::FullMessage(r));
         array_.Add();
     }

@@ -162,7 +162,7 @@ TEST_F(CfopCheck, FolderInNameOrderAndStandardInput)
     EXPECT_EQ(r.exitCode, 1);
 }
 
-TEST_F(CfopCheck, BatchesNameTheNoteAndNfceIsNotChecked)
+TEST_F(CfopCheck, BatchesNameTheNoteAndNfceIsChecked)
 {
     NoteSpec second = Rejected();
     second.key = "35260911111111000191550010000000031000000030";
@@ -172,10 +172,14 @@ TEST_F(CfopCheck, BatchesNameTheNoteAndNfceIsNotChecked)
     nfce.items = {Item("1102")};
     const std::string batch = Put("lote.xml", BatchFile({NoteSpec{}, second, nfce}));
     const Result r = Cfop({"--check", batch});
-    EXPECT_EQ(r.out, batch + ": note " + second.key + ": item 2: CFOP 1102: " + k518 + "\n");
-    EXPECT_EQ(r.err, "cfop: " + batch + ": note " + nfce.key +
-                         ": an NFC-e (model 65), not checked\n"
-                         "cfop: 2 notes checked, 1 rejected\n");
+    EXPECT_EQ(r.out, batch + ": note " + second.key + ": item 2: CFOP 1102: " + k518 + "\n" +
+                         batch + ": note " + nfce.key +
+                         ": item 1: CFOP 1102: 725 Rejeição: NFC-e ou NF-e com DANFE Simplificado "
+                         "Tipo 2 com CFOP inválido (mandatory: every state applies it)\n" +
+                         batch + ": note " + nfce.key +
+                         ": item 1: CFOP 1102: 382 Rejeição: CFOP não permitido para o CST "
+                         "informado (mandatory: every state applies it)\n");
+    EXPECT_EQ(r.err, "cfop: 3 notes checked, 2 rejected\n");
     EXPECT_EQ(r.exitCode, 1);
 }
 
