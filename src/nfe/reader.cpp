@@ -143,8 +143,13 @@ inline std::optional<int> Number(std::string_view text, std::size_t maxDigits)
 // Exactly `count` digits.
 bool IsDigits(std::string_view text, std::size_t count)
 {
-    return text.size() == count &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (text.size() != count)
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
 }
 
 // A field the layout writes as one digit from `low` to `high`: no blank, sign or leading zero.
@@ -157,10 +162,14 @@ std::optional<int> Digit(std::string_view text, char low, char high)
 
 // A CFOP as the layout writes it: four digits, the first not 0. Anything else is no code of any
 // table, and is kept as written for the rejection that says so.
-void ReadCfop(std::string_view text, std::optional<int>& cfop, std::string& written)
+void ReadCfop(const char* text, std::optional<int>& cfop, std::string& written)
 {
-    if (IsDigits(text, 4) && text[0] != '0')
-        cfop = Number(text, 4);
+    // Every item has one: read where it is, without measuring it first.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text[0] >= '1' && text[0] <= '9' && digit(text[1]) && digit(text[2]) && digit(text[3]) &&
+        text[4] == '\0')
+        cfop =
+            (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
     else
         written = Shown(text);
 }
@@ -250,22 +259,21 @@ void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadFiel
             pugi::xml_node group = tax.first_child();
             while (group && group.type() != pugi::node_element)
                 group = group.next_sibling();
-            const auto code = [](std::size_t digits) {
-                return [digits](std::string_view text) -> std::optional<std::string> {
-                    if (!IsDigits(text, digits))
-                        return std::nullopt;
-                    return std::string(text);
-                };
+            // Every item has one: read in place rather than through ReadChecked's copy.
+            const auto code = [&](std::string_view text, std::size_t digits, Field which,
+                                  std::optional<std::string>& out) {
+                if (IsDigits(text, digits))
+                    out.emplace(text);
+                else
+                    unread.push_back({which, item.number, Shown(text)});
             };
             ForEachChild(group, [&](const pugi::xml_node& value, const char* field) {
                 if (NameIs(field, "CST")) {
                     if (!std::exchange(cst, true))
-                        ReadChecked(value.child_value(), code(2), Field::cst, item.number,
-                                    item.icmsCst, unread);
+                        code(value.child_value(), 2, Field::cst, item.icmsCst);
                 } else if (NameIs(field, "CSOSN")) {
                     if (!std::exchange(csosn, true))
-                        ReadChecked(value.child_value(), code(3), Field::csosn, item.number,
-                                    item.icmsCsosn, unread);
+                        code(value.child_value(), 3, Field::csosn, item.icmsCsosn);
                 } else if (NameIs(field, "motDesICMS")) {
                     if (!item.motDesIcms)
                         item.motDesIcms.emplace(value.child_value());

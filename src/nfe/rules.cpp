@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -40,9 +41,14 @@ struct Facts
     {
         return std::find(digits.begin(), digits.end(), Digit()) != digits.end();
     }
+    // One comparison per code, unrolled: most lookups miss, and every item makes a dozen.
     template <std::size_t N> bool CfopIn(const std::array<int, N>& codes) const
     {
-        return std::binary_search(codes.begin(), codes.end(), cfop);
+        return [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
+            return ((cfop == codes[I]) || ...);
+        }
+        (std::make_index_sequence<N>());
     }
 };
 
@@ -609,20 +615,61 @@ constexpr std::size_t CountRules()
 }
 static_assert(CountRules() == 37);
 
-// The version in force applies to a note of its models; an NFC-e rule's "55 65" to an NF-e only
-// as DANFE Simplificado Tipo 2. A note whose model cannot be read gets none: the model decides
-// every rule. Without ide/mod at all it is read as the NFe element it is, an NF-e.
-bool Applies(std::size_t i, int model, const Note& note)
+// The kinds of note a version applies to, as bits: an NF-e, an NFC-e, an NF-e printed as DANFE
+// Simplificado Tipo 2 (an NF-e too). An NFC-e rule's "55 65" takes the NF-e only so printed.
+constexpr unsigned kNfe = 1;
+constexpr unsigned kNfce = 2;
+constexpr unsigned kSimplifiedNfe = 4;
+
+constexpr unsigned KindsOf(std::size_t i)
 {
     switch (kRules[i].models) {
     case Models::nfe:
-        return model == 55;
+        return kNfe | kSimplifiedNfe;
     case Models::nfce:
-        return model == 65;
+        return kNfce;
     case Models::both:
-        return model == 65 || (model == 55 && (!kPredicates[i].simplifiedNfe || Is(note.tpImp, 6)));
+        return kPredicates[i].simplifiedNfe ? kNfce | kSimplifiedNfe
+                                            : kNfe | kNfce | kSimplifiedNfe;
     }
-    return false;
+    return 0;
+}
+
+// The versions' days as day numbers, so that a note's versions are found with two integer
+// comparisons each.
+constexpr int DayNumber(Date day)
+{
+    return std::chrono::sys_days(day).time_since_epoch().count();
+}
+
+struct Span
+{
+    int from;
+    int to;
+    unsigned kinds;
+};
+
+constexpr auto kSpans = [] {
+    std::array<Span, kVersions> spans{};
+    for (std::size_t i = 0; i < kVersions; ++i) {
+        spans[i] = {kRules[i].validFrom ? DayNumber(*kRules[i].validFrom) : INT_MIN,
+                    kRules[i].validTo ? DayNumber(*kRules[i].validTo) : INT_MAX, KindsOf(i)};
+    }
+    return spans;
+}();
+
+// A note whose model cannot be read is of no kind, and gets no rule: the model decides every
+// rule. Without ide/mod at all it is read as the NFe element it is, an NF-e.
+unsigned KindOf(const Note& note)
+{
+    const bool modelUnread =
+        std::any_of(note.unread.begin(), note.unread.end(),
+                    [](const UnreadField& u) { return u.field == Field::mod; });
+    if (modelUnread)
+        return 0;
+    if (Is(note.model, 65))
+        return kNfce;
+    return Is(note.tpImp, 6) ? kSimplifiedNfe : kNfe;
 }
 
 using Applicable = std::array<bool, kVersions>;
@@ -654,13 +701,28 @@ void CheckNote(const Note& note, Date day, const Applicable& applies,
     (check(std::integral_constant<std::size_t, R>()), ...);
 }
 
-template <std::size_t... R>
+constexpr std::size_t kUnknownCode = [] {
+    for (std::size_t i = 0; i < kVersions; ++i) {
+        if (kRules[i].id == "I08-04")
+            return i;
+    }
+    return kVersions;
+}();
+static_assert(kUnknownCode < kVersions && kRules[kUnknownCode].models == Models::both &&
+                  !kRules[kUnknownCode].validFrom && !kRules[kUnknownCode].validTo &&
+                  (kUnknownCode + 1 == kVersions || kRules[kUnknownCode + 1].id != "I08-04"),
+              "I08-04, for a CFOP that is not four digits, has one version, for every note");
+
+// Instantiated per kind of note: the versions of other models are left out at compile time, and
+// only the dated ones ask whether they are in force.
+template <unsigned Kind, std::size_t... R>
 void CheckItem(const Facts& facts, const Applicable& applies, std::vector<Rejection>& rejections,
                std::index_sequence<R...>)
 {
     const auto check = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
-        if constexpr (kPredicates[I].item != nullptr) {
-            if (applies[I] && kPredicates[I].item(facts)) {
+        if constexpr (kPredicates[I].item != nullptr && (kSpans[I].kinds & Kind) != 0) {
+            constexpr bool dated = kSpans[I].from != INT_MIN || kSpans[I].to != INT_MAX;
+            if ((!dated || applies[I]) && kPredicates[I].item(facts)) {
                 Rejection& r = rejections.emplace_back(Rejected<I>(facts.item.number, facts.cfop));
                 if constexpr (kPredicates[I].mayAccept != nullptr) {
                     r.stateMayAccept = kPredicates[I].mayAccept(facts);
@@ -673,17 +735,24 @@ void CheckItem(const Facts& facts, const Applicable& applies, std::vector<Reject
     (check(std::integral_constant<std::size_t, R>()), ...);
 }
 
-constexpr std::size_t kUnknownCode = [] {
-    for (std::size_t i = 0; i < kVersions; ++i) {
-        if (kRules[i].id == "I08-04")
-            return i;
+template <unsigned Kind>
+void CheckItems(const Note& note, Date day, const Applicable& applies,
+                std::vector<Rejection>& rejections)
+{
+    for (const Item& item : note.items) {
+        if (!item.cfop) {
+            // A CFOP that is not four digits is in no table.
+            if (item.hasCfop && applies[kUnknownCode]) {
+                Rejection& r =
+                    rejections.emplace_back(Rejected<kUnknownCode>(item.number, std::nullopt));
+                r.cfopWritten = item.cfopWritten;
+            }
+            continue;
+        }
+        CheckItem<Kind>(Facts{note, item, *item.cfop, FindTableEntry(*item.cfop), day}, applies,
+                        rejections, std::make_index_sequence<kVersions>());
     }
-    return kVersions;
-}();
-static_assert(kUnknownCode < kVersions && kRules[kUnknownCode].models == Models::both &&
-                  !kRules[kUnknownCode].validFrom && !kRules[kUnknownCode].validTo &&
-                  (kUnknownCode + 1 == kVersions || kRules[kUnknownCode + 1].id != "I08-04"),
-              "I08-04, for a CFOP that is not four digits, has one version, for every note");
+}
 
 } // namespace
 
@@ -745,29 +814,28 @@ Verdict Check(const Note& note, const CheckDay& day)
         verdict.day = *note.issueDay;
         verdict.dayFrom = DayFrom::issue;
     }
-    const bool modelUnread =
-        std::any_of(note.unread.begin(), note.unread.end(),
-                    [](const UnreadField& u) { return u.field == Field::mod; });
-    const int model = modelUnread ? 0 : note.model.value_or(55);
+    const unsigned kind = KindOf(note);
+    const int dayNumber = DayNumber(verdict.day);
     Applicable applies;
     for (std::size_t i = 0; i < kVersions; ++i)
-        applies[i] = InForce(kRules[i], verdict.day) && Applies(i, model, note);
+        applies[i] = kSpans[i].from <= dayNumber && dayNumber <= kSpans[i].to &&
+                     (kSpans[i].kinds & kind) != 0;
 
     constexpr auto kEveryVersion = std::make_index_sequence<kVersions>();
     std::vector<Rejection>& rejections = verdict.rejections;
     CheckNote(note, verdict.day, applies, rejections, kEveryVersion);
-    for (const Item& item : note.items) {
-        if (!item.cfop) {
-            // A CFOP that is not four digits is in no table.
-            if (item.hasCfop && applies[kUnknownCode]) {
-                Rejection& r =
-                    rejections.emplace_back(Rejected<kUnknownCode>(item.number, std::nullopt));
-                r.cfopWritten = item.cfopWritten;
-            }
-            continue;
-        }
-        CheckItem(Facts{note, item, *item.cfop, FindTableEntry(*item.cfop), verdict.day}, applies,
-                  rejections, kEveryVersion);
+    switch (kind) {
+    case kNfe:
+        CheckItems<kNfe>(note, verdict.day, applies, rejections);
+        break;
+    case kNfce:
+        CheckItems<kNfce>(note, verdict.day, applies, rejections);
+        break;
+    case kSimplifiedNfe:
+        CheckItems<kSimplifiedNfe>(note, verdict.day, applies, rejections);
+        break;
+    default:
+        break; // no kind: no rule applies
     }
     return verdict;
 }
