@@ -1148,3 +1148,252 @@ TEST(Rules, AFieldNotInItsFormFailsTheNoteAndSkipsItsRules)
 }
 
 } // namespace
+
+namespace {
+
+// A note for an item with `cfop`, its direction and scope following the code's first digit, so
+// that a list's codes are tried in the note they belong to.
+NoteSpec ForCode(const std::string& cfop)
+{
+    NoteSpec n;
+    switch (cfop[0]) {
+    case '1':
+    case '2':
+    case '3':
+        n.tpNF = "0";
+        break;
+    default:
+        n.tpNF = "1";
+        break;
+    }
+    switch (cfop[0]) {
+    case '2':
+    case '6':
+        n.idDest = "2";
+        n.recipientUf = "RJ";
+        break;
+    case '3':
+    case '7':
+        n.idDest = "3";
+        n.recipientUf = "EX";
+        n.recipientId = "<idEstrangeiro>A1234</idEstrangeiro>";
+        break;
+    default:
+        break;
+    }
+    n.items[0].cfop = cfop;
+    return n;
+}
+
+struct CodeList
+{
+    const char* rule;
+    std::vector<int> codes; // as the manual or technical note gives them
+    bool listedHold;        // the rule holds for the listed codes (else for the others)
+    NoteSpec (*note)(const std::string& cfop);
+    std::optional<Date> day = std::nullopt;
+};
+
+const std::vector<CodeList>& CodeLists()
+{
+    static const std::vector<CodeList> lists = {
+        {"B25-70",
+         {1201, 1202, 1410, 1411, 5921, 6921},
+         false,
+         [](const std::string& c) {
+             return With(ForCode(c), [](NoteSpec& n) { n.finNFe = "4"; });
+         }},
+        {"I08-110",
+         {3201, 3202, 3503, 3553},
+         false,
+         [](const std::string& c) {
+             return With(ForCode(c), [](NoteSpec& n) { n.items[0].prodExtra = ""; });
+         }},
+        {"I08-120", {3201, 3202, 3211, 3503, 3553}, false, ForCode},
+        {"I08-130", {3201, 3202, 3211, 3503, 3553}, false, ForCode},
+        {"I08-140",
+         {1949, 2949},
+         false,
+         [](const std::string& c) {
+             return With(ForCode(c), [](NoteSpec& n) {
+                 n.finNFe = "4";
+                 n.ideExtra = kReference;
+             });
+         }},
+        {"I08-140",
+         {5949, 6949},
+         false,
+         [](const std::string& c) {
+             return With(ForCode(c), [](NoteSpec& n) {
+                 n.finNFe = "4";
+                 n.ideExtra = kReference;
+                 n.items[0].ncm = "27112100";
+             });
+         }},
+        {"I08-141",
+         {1202, 2202, 5202, 6202, 1553, 2553},
+         false,
+         [](const std::string& c) {
+             return Mei(With(ForCode(c), [](NoteSpec& n) {
+                 n.finNFe = "4";
+                 n.ideExtra = kReference;
+             }));
+         }},
+        {"I08-150",
+         {5101, 5102, 5103, 5104, 5115, 5405, 5656, 5667, 5933},
+         false,
+         [](const std::string& c) { return Nfce({WithIcms(Item(c), "")}); },
+         year{2024} / 9 / 1},
+        {"I08-150",
+         {5101, 5102, 5103, 5104, 5115, 5405, 5656, 5667, 5933, 5910},
+         false,
+         [](const std::string& c) { return Nfce({WithIcms(Item(c), "")}); }},
+        {"I08-160",
+         {5933},
+         true,
+         [](const std::string& c) { return Nfce({WithIcms(Item(c), "")}); },
+         year{2024} / 6 / 30},
+        {"I08-160", {1933, 2933, 5933, 6933}, true, ForCode},
+        {"I08-170",
+         {5933},
+         false,
+         [](const std::string& c) { return Nfce({WithIssqn(WithIcms(Item(c), ""))}); },
+         year{2024} / 6 / 30},
+        {"I08-170",
+         {1933, 2933, 5933, 6933},
+         false,
+         [](const std::string& c) {
+             return With(ForCode(c), [](NoteSpec& n) { n.items[0] = WithIssqn(n.items[0]); });
+         }},
+        {"I08-180",
+         {5929, 6929},
+         true,
+         [](const std::string& c) {
+             return With(ForCode(c), [](NoteSpec& n) { n.ideExtra = Referencing(kNfceKey); });
+         }},
+        {"I08-184", {5929, 6929}, true, ForCode},
+        {"I08-190", {3503, 7501}, true, ForCode},
+        {"I29a-10", {3127, 3211}, true, ForCode},
+        {"I51-10", {7127, 7211}, true, ForCode},
+        {"I52-10", {3503, 7501}, true, ForCode},
+        {"LA11-20",
+         {5656, 5667},
+         false,
+         [](const std::string& c) {
+             return With(ForCode(c), [](NoteSpec& n) {
+                 n.items[0].prodExtra = Comb("<encerrante><nBico>1</nBico></encerrante>");
+             });
+         }},
+        {"N12-40",
+         {5101, 5102, 5103, 5104, 5115, 5910},
+         false,
+         [](const std::string& c) { return Nfce({Item(c)}); }},
+        {"N12-44",
+         {5405, 5656, 5667, 5910},
+         false,
+         [](const std::string& c) { return Nfce({WithIcms(Item(c), Cst("60"))}); }},
+        {"N12a-40",
+         {5101, 5102, 5103, 5104, 5115, 5910},
+         false,
+         [](const std::string& c) { return Nfce({WithIcms(Item(c), Csosn("102"))}); }},
+        {"N12a-44",
+         {5405, 5656, 5667, 5910},
+         false,
+         [](const std::string& c) { return Nfce({WithIcms(Item(c), Csosn("500"))}); }},
+        {"N12a-90",
+         {5102, 6102},
+         false,
+         [](const std::string& c) {
+             return Mei(With(ForCode(c), [](NoteSpec& n) { n.items[0].icms = Csosn("102"); }));
+         }},
+        // As NT 2024.001 lists them: returns and remessas, then exports' own codes.
+        {"N12a-90",
+         {1202, 1904, 2202, 2904, 5202, 5904, 6202, 6904, 1501, 1503, 1504,
+          1505, 1506, 1553, 2501, 2503, 2504, 2505, 2506, 2553, 5501, 5502,
+          5504, 5505, 5551, 5933, 6501, 6502, 6504, 6505, 6551, 6933},
+         false,
+         [](const std::string& c) {
+             return Mei(With(ForCode(c), [](NoteSpec& n) { n.items[0].icms = Csosn("900"); }));
+         }},
+        {"N12a-91",
+         {5102},
+         false,
+         [](const std::string& c) { return Mei(Nfce({WithIcms(Item(c), Csosn("102"))})); }},
+        // As the manual lists them, 6905 among the 5xxx codes.
+        {"N28-20",
+         {1203, 1204, 1208, 1209, 2203, 2204, 2208, 2209, 5109, 5110, 5120, 5151,
+          5152, 5651, 5652, 5654, 5655, 5658, 5659, 5910, 6905, 6109, 6110, 6120,
+          6122, 6123, 6151, 6152, 6651, 6652, 6654, 6655, 6658, 6659, 6910, 6923},
+         false,
+         [](const std::string& c) {
+             return With(ForCode(c), [](NoteSpec& n) {
+                 n.items[0].icms =
+                     "<ICMS40><orig>0</orig><CST>40</CST><motDesICMS>7</motDesICMS></ICMS40>";
+             });
+         }},
+    };
+    return lists;
+}
+
+bool Holds(const char* rule, const NoteSpec& note, std::optional<Date> day)
+{
+    const auto rejections = VerdictOf(NoteFile(note), day).rejections;
+    return std::any_of(rejections.begin(), rejections.end(),
+                       [rule](const cfop::nfe::Rejection& r) { return r.rule->id == rule; });
+}
+
+// Every code of each list, and the nearest codes of the NF-e table on either side of each that
+// are of the same thousand and not listed: the listed ones are exempted (or affected), the
+// neighbours not.
+TEST(Rules, EachCodeListIsTheSourcesList)
+{
+    EXPECT_EQ(CodeLists().back().codes.size(), 36u);
+    const auto table = cfop::nfe::Table();
+    for (const CodeList& list : CodeLists()) {
+        const auto listed = [&list](int code) {
+            return std::find(list.codes.begin(), list.codes.end(), code) != list.codes.end();
+        };
+        for (const int code : list.codes) {
+            EXPECT_EQ(Holds(list.rule, list.note(std::to_string(code)), list.day), list.listedHold)
+                << list.rule << " " << code;
+            const auto at = std::find_if(table.begin(), table.end(),
+                                         [code](const auto& e) { return e.code == code; });
+            ASSERT_NE(at, table.end()) << code;
+            for (auto before = at; before != table.begin();) {
+                --before;
+                if (before->code / 1000 != code / 1000)
+                    break;
+                if (!listed(before->code)) {
+                    EXPECT_NE(Holds(list.rule, list.note(std::to_string(before->code)), list.day),
+                              list.listedHold)
+                        << list.rule << " " << before->code << ", before " << code;
+                    break;
+                }
+            }
+            for (auto after = at + 1; after != table.end() && after->code / 1000 == code / 1000;
+                 ++after) {
+                if (!listed(after->code)) {
+                    EXPECT_NE(Holds(list.rule, list.note(std::to_string(after->code)), list.day),
+                              list.listedHold)
+                        << list.rule << " " << after->code << ", after " << code;
+                    break;
+                }
+            }
+        }
+    }
+
+    // The CSTs and CSOSNs of N12-40 and N12a-40, and a neighbour of each list.
+    for (const char* cst : {"00", "20", "40", "41", "90"})
+        EXPECT_TRUE(Holds("N12-40", Nfce({WithIcms(Item("5405"), Cst(cst))}), std::nullopt)) << cst;
+    for (const char* cst : {"10", "30", "51", "60", "70"})
+        EXPECT_FALSE(Holds("N12-40", Nfce({WithIcms(Item("5405"), Cst(cst))}), std::nullopt))
+            << cst;
+    for (const char* csosn : {"102", "103", "300", "400", "900"})
+        EXPECT_TRUE(Holds("N12a-40", Nfce({WithIcms(Item("5405"), Csosn(csosn))}), std::nullopt))
+            << csosn;
+    for (const char* csosn : {"101", "201", "202", "500"})
+        EXPECT_FALSE(Holds("N12a-40", Nfce({WithIcms(Item("5405"), Csosn(csosn))}), std::nullopt))
+            << csosn;
+}
+
+} // namespace
