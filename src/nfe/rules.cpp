@@ -639,7 +639,7 @@ constexpr unsigned KindsOf(std::size_t i)
 // comparisons each.
 constexpr int DayNumber(Date day)
 {
-    return std::chrono::sys_days(day).time_since_epoch().count();
+    return static_cast<int>(std::chrono::sys_days(day).time_since_epoch().count());
 }
 
 struct Span
