@@ -11,8 +11,9 @@
 #   notes     KIND CODE VALID_FROM NOTE           {NoteKind::group, 1100, Day(2024, 6, 1), R"cfop(...)cfop"},
 #   nfe-table CODE and nine indicators, VALID_FROM VALID_TO
 #             {1101, 1, 0, 0, 0, 0, 0, 0, 0, 0, Day(2006, 1, 1), std::nullopt},
-#   nfe-rules RULE CSTAT APPLICATION ITEM MESSAGE SOURCE
-#             {"I08-10", 518, Application::optional, false, R"cfop(message)cfop", R"cfop(source)cfop"},
+#   nfe-rules RULE CSTAT APPLICATION ITEM MODELS VALID_FROM VALID_TO MESSAGE SOURCE
+#             {"I08-10", 518, Application::optional, false, Models::nfe, std::nullopt, Day(2026, 9, 16),
+#              R"cfop(message)cfop", R"cfop(source)cfop"},
 # In a note, the two characters \n are a paragraph break; it becomes a real one. Any line that
 # does not fit its shape stops the build here, with its line number, rather than turning into a
 # puzzling compiler error later; the catalogue's own rules (order, counts, characters) are checked
@@ -50,8 +51,9 @@ elseif(FORMAT STREQUAL "nfe-table")
     set(shape "^${code}\t(${flag}${flag}${flag}${flag}${flag}${flag}${flag}[012]\t[01])\t${date}\t([0-9-]*)$")
     set(what "a code, eight indicators 0 or 1, indComb 0 to 2, indExcIBSCBS, a first and an optional last day")
 elseif(FORMAT STREQUAL "nfe-rules")
-    set(shape "^([A-Z][A-Z0-9]*-[0-9]+)\t([1-9][0-9][0-9])\t(mandatory|optional)\t(yes|no)\t${text}\t${text}$")
-    set(what "a rule id, a cStat, mandatory or optional, yes or no, a message and a source")
+    # Nine groups, CMake's most: the dates are checked again by day() below.
+    set(shape "^([A-Z][A-Za-z0-9]*-[0-9]+)\t([1-9][0-9][0-9][0-9]?)\t(mandatory|optional)\t(yes|no)\t(55|65|55 65)\t([0-9-]*)\t([0-9-]*)\t${text}\t${text}$")
+    set(what "a rule id, a cStat, mandatory or optional, yes or no, the models, an optional first and last day, a message and a source")
 else()
     message(FATAL_ERROR "EmbedData: unknown FORMAT '${FORMAT}'")
 endif()
@@ -159,9 +161,27 @@ foreach(line IN LISTS lines)
         if(CMAKE_MATCH_4 STREQUAL "yes")
             set(item true)
         endif()
-        literal(source "${CMAKE_MATCH_6}")
-        literal(message "${CMAKE_MATCH_5}")
-        string(APPEND entries "    {\"${rule}\", ${cstat}, Application::${application}, ${item}, ${message}, ${source}},\n")
+        set(models "${CMAKE_MATCH_5}")
+        set(first "${CMAKE_MATCH_6}")
+        set(last "${CMAKE_MATCH_7}")
+        literal(message "${CMAKE_MATCH_8}")
+        literal(source "${CMAKE_MATCH_9}")
+        if(models STREQUAL "55")
+            set(models "Models::nfe")
+        elseif(models STREQUAL "65")
+            set(models "Models::nfce")
+        else()
+            set(models "Models::both")
+        endif()
+        set(from "std::nullopt")
+        if(NOT first STREQUAL "")
+            day(from "${first}")
+        endif()
+        set(to "std::nullopt")
+        if(NOT last STREQUAL "")
+            day(to "${last}")
+        endif()
+        string(APPEND entries "    {\"${rule}\", ${cstat}, Application::${application}, ${item}, ${models}, ${from}, ${to}, ${message}, ${source}},\n")
     else()
         set(kind "${CMAKE_MATCH_1}")
         set(code "${CMAKE_MATCH_2}")

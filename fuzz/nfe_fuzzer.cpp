@@ -3,9 +3,12 @@
 //   - the reader either reads one or more notes or gives one message with its kind, never both
 //     nor neither; the message is one line of valid UTF-8;
 //   - a file over the size limit is refused whatever it holds;
-//   - every rejection names a rule of the table, with the number and CFOP of an item of its note
-//     (or neither, for a rule about the whole note), in note-then-item order;
-//   - checking twice gives the same rejections.
+//   - every rejection names a version of a rule in force on the day checked, for the note's
+//     model, with the number and CFOP of an item of its note (or neither, for a rule about the
+//     whole note), in note-then-item order;
+//   - every field reported unread is one of the note's, and its value is one line of UTF-8;
+//   - the day checked is the day given, else the day of issue, else today;
+//   - checking twice gives the same verdict.
 // The seeds in corpus-nfe/ are synthetic notes, so mutations reach the rules.
 #include "core/utf8.h"
 #include "nfe/reader.h"
@@ -27,21 +30,42 @@ namespace {
     std::abort();
 }
 
-void CheckNote(const cfop::nfe::Note& note)
+bool OneLineOfUtf8(std::string_view text)
 {
-    const auto rejections = cfop::nfe::Check(note);
-    if (rejections != cfop::nfe::Check(note))
-        Violated("checking twice gives the same rejections", note.key);
+    return cfop::utf8::IsValid(text) && text.find('\n') == std::string_view::npos;
+}
+
+void CheckNote(const cfop::nfe::Note& note, const cfop::nfe::CheckDay& day)
+{
+    const cfop::nfe::Verdict verdict = cfop::nfe::Check(note, day);
+    const cfop::nfe::Verdict again = cfop::nfe::Check(note, day);
+    if (verdict.rejections != again.rejections || verdict.unread != again.unread ||
+        verdict.day != again.day)
+        Violated("checking twice gives the same verdict", note.key);
+    const cfop::nfe::Date expected = day.given ? *day.given : note.issueDay.value_or(day.today);
+    if (verdict.day != expected)
+        Violated("the day checked is the day given, else the day of issue, else today", note.key);
+    if (verdict.unread != note.unread)
+        Violated("the fields reported unread are the note's", note.key);
+    for (const cfop::nfe::UnreadField& u : verdict.unread) {
+        if (!OneLineOfUtf8(u.value) || cfop::nfe::FieldName(u.field).empty())
+            Violated("an unread field is named, its value one line of UTF-8", u.value);
+    }
     std::size_t itemIndex = 0;
     bool itemSeen = false;
-    for (const cfop::nfe::Rejection& r : rejections) {
-        if (!r.rule || cfop::nfe::FindRule(r.rule->id) != r.rule)
-            Violated("a rejection names a rule of the table", note.key);
-        if (!cfop::utf8::IsValid(cfop::nfe::FullMessage(r)))
-            Violated("messages are UTF-8", r.rule->id);
+    for (const cfop::nfe::Rejection& r : verdict.rejections) {
+        if (!r.rule || cfop::nfe::FindRule(r.rule->id, verdict.day) != r.rule)
+            Violated("a rejection names the version of its rule in force that day", note.key);
+        const bool nfce = cfop::nfe::IsNfce(note);
+        if (r.rule->models != cfop::nfe::Models::both &&
+            (r.rule->models == cfop::nfe::Models::nfce) != nfce)
+            Violated("a rejection's version is for the note's model", r.rule->id);
+        if (!cfop::utf8::IsValid(cfop::nfe::FullMessage(r)) || !OneLineOfUtf8(r.cfopWritten))
+            Violated("messages and CFOPs as written are one line of UTF-8", r.rule->id);
         if (!r.item) {
-            if (itemSeen || r.cfop)
-                Violated("rules about the whole note come first, without a CFOP", r.rule->id);
+            if (itemSeen || (r.cfop && r.rule->id != "X16-10"))
+                Violated("rules about the whole note come first, without an item's CFOP",
+                         r.rule->id);
             continue;
         }
         itemSeen = true;
@@ -66,8 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read.error.empty() &&
         (!cfop::utf8::IsValid(read.error) || read.error.find('\n') != std::string::npos))
         Violated("a message is one line of UTF-8", read.error);
-    for (const cfop::nfe::Note& note : read.notes)
-        CheckNote(note);
+    using std::chrono::year;
+    const cfop::nfe::Date today = year{2026} / 11 / 20;
+    for (const cfop::nfe::Note& note : read.notes) {
+        CheckNote(note, {std::nullopt, today});
+        // Before and after the versions that start and end in 2024 and 2026.
+        CheckNote(note, {year{2024} / 6 / 1, today});
+        CheckNote(note, {year{2027} / 1 / 1, today});
+    }
 
     // The same bytes past the limit are refused before they are parsed.
     if (size > 0 && size < 64) {

@@ -21,6 +21,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: summary_pass [--summary] FOLDER\n");
         return 2;
     }
+    // The rules of one fixed day, so that the figures do not move with the calendar.
+    const cfop::nfe::CheckDay day{std::nullopt, cfop::Day(2026, 6, 1)};
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[argc - 1])) {
         if (entry.is_regular_file() && entry.path().extension() == ".xml")
@@ -39,7 +41,7 @@ int main(int argc, char** argv)
         const cfop::nfe::ReadResult read = cfop::nfe::ReadNotes(
             std::string_view(buffer.data(), size), cfop::nfe::ReadOptions{.amounts = summary});
         for (const cfop::nfe::Note& note : read.notes) {
-            rejections += static_cast<long>(cfop::nfe::Check(note).size());
+            rejections += static_cast<long>(cfop::nfe::Check(note, day).rejections.size());
             if (summary)
                 summer.Add(note);
         }

@@ -3,6 +3,7 @@
 // (edition 2024) or from the window's table (edition window, whose output is that of earlier
 // versions, byte for byte); it checks the CFOPs of NF-e notes against the authorisation rules.
 #include "command.h"
+#include "core/date.h"
 #include "terminal.h"
 
 #include <string_view>
@@ -12,5 +13,5 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     cfopcli::ProcessConsole console;
-    return cfopcli::RunCfop(arguments, cfopcli::LocalToday(), console);
+    return cfopcli::RunCfop(arguments, cfop::LocalToday(), console);
 }

@@ -156,32 +156,41 @@ constexpr std::array kModes = {
         .alias = {},
         .run = RunCheck,
         .wins = false,
-        // Each note is checked on its own day of issue against the NF-e table, so nothing that
-        // chooses a table or a day has a meaning here.
-        .takes = Bit(Option::json),
+        // Each note is checked on its own day of issue, or on the day --date gives, against the
+        // NF-e table; nothing that chooses an edition of the CFOP table has a meaning here.
+        .takes = Option::json | Option::date,
         .combinesWith = 0,
         .operands = Operands::some,
         .noOperands = "needs a file, a folder, or - for standard input",
         .needsNotes = false,
         .refusal = "each note is checked on its own day of issue against the NF-e table",
-        .usage = "cfop [--json] --check FILE...\n",
-        .help = "  --check FILE...   check the CFOP of every item of the NF-e notes in FILE\n"
-                "                    (nfeProc, NFe or enviNFe; - is standard input, a folder\n"
-                "                    means every .xml file under it, in name order) against the\n"
-                "                    authorisation rules that test the CFOP; one line per\n"
-                "                    rejection: FILE: item N: CFOP C: CSTAT MESSAGE (mandatory\n"
-                "                    or optional), and a summary on standard error. Each note\n"
-                "                    is checked on its own day of issue: --edition, --date and\n"
-                "                    --note do not combine with it. An NFC-e (model 65) is\n"
-                "                    reported as not checked\n",
+        .usage = "cfop [--json] [--date YYYY-MM-DD] --check FILE...\n",
+        .help = "  --check FILE...   check the CFOP of every item of the NF-e and NFC-e notes\n"
+                "                    in FILE (nfeProc, NFe or enviNFe; - is standard input, a\n"
+                "                    folder means every .xml file under it, in name order)\n"
+                "                    against the authorisation rules that test the CFOP; one\n"
+                "                    line per rejection: FILE: item N: CFOP C: CSTAT MESSAGE\n"
+                "                    (mandatory or optional), and a summary on standard error.\n"
+                "                    Each note is checked on the rules and the NF-e table of\n"
+                "                    its day of issue (a note without one: today's), or with\n"
+                "                    --date, of that day; --edition and --note do not combine\n"
+                "                    with it. A field the rules read that is not in the\n"
+                "                    layout's form is one line of its own, and the rules that\n"
+                "                    read it are not applied to the note\n",
         .json = R"(  --check   {"file": FILE, "key": ACCESS KEY, "item": 2, "cfop": 1102,
-             "rule": "I08-10", "cstat": 518, "application": "optional",
-             "message": OFFICIAL MESSAGE}
+             "rule": "I08-10", "valid_from": "2024-06-01", "valid_to": null,
+             "cstat": 518, "application": "optional", "message": OFFICIAL MESSAGE}
             one per rejection; "item" and "cfop" are null for a rule about
-            the whole note; "message" ends with " [nItem:2]" where the
-            official one does. A file that could not be checked gives
-            {"file": FILE, "error": WHAT IS WRONG} (and a line on standard
-            error).
+            the whole note; "valid_from" and "valid_to" are the days of the
+            rule's version (null: in force before 2024-06-01, or still in
+            force); "message" ends with " [nItem:2]" where the official one
+            does. A CFOP that is not four digits has "cfop": null and
+            "cfop_written": AS WRITTEN. Where the issuer's state may accept
+            the case, "state_may_accept" says so. A field not in the layout's
+            form gives {"file": FILE, "key": ACCESS KEY, "item": 2 or null,
+            "field": "ide/idDest", "value": AS WRITTEN}. A file that could
+            not be checked gives {"file": FILE, "error": WHAT IS WRONG} (and a
+            line on standard error).
 )",
     },
     ModeSpec{

@@ -188,8 +188,10 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
         const auto parsed = cfop::ParseIsoDate(*dateText);
         if (!parsed)
             return BadValue("invalid date " + Quoted(*dateText) +
-                            ": give a calendar day written YYYY-MM-DD; " + Coverage(edition));
+                            ": give a calendar day written YYYY-MM-DD" +
+                            (readsEdition ? "; " + Coverage(edition) : std::string()));
         options.day = *parsed;
+        options.dateGiven = true;
     }
     if (readsEdition && !cfop::Covers(edition, options.day))
         return BadValue(Coverage(edition) + ", not " + cfop::FormatIsoDate(options.day) +

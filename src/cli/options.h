@@ -37,6 +37,7 @@ struct Options
     Mode mode = Mode::lookup;
     const cfop::Edition* edition = nullptr;
     cfop::Date day{};
+    bool dateGiven = false; // --date was given: --check then checks every note on that day
     bool json = false;
     bool notes = false;                     // --note
     std::vector<std::string_view> operands; // codes, words or files, views into the arguments

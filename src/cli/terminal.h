@@ -19,7 +19,4 @@ std::size_t ReadStdin(char* buffer, std::size_t size);
 // The output terminal's width in columns; std::nullopt when standard output is no terminal.
 std::optional<int> StdoutTerminalWidth();
 
-// Today on the user's local clock (time zone included).
-cfop::Date LocalToday();
-
 } // namespace cfopcli

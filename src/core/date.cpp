@@ -3,6 +3,8 @@
 
 #include "core/text.h"
 
+#include <ctime>
+
 namespace cfop {
 namespace {
 
@@ -49,6 +51,20 @@ std::string FormatIsoDate(Date day)
     std::string out;
     AppendIsoDate(out, day);
     return out;
+}
+
+Date LocalToday()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return std::chrono::year{local.tm_year + 1900} /
+           std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)} /
+           std::chrono::day{static_cast<unsigned>(local.tm_mday)};
 }
 
 } // namespace cfop

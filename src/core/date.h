@@ -1,6 +1,7 @@
 // Calendar days as the tables and notes give them: the Date type, a constexpr way to write one,
 // whether a dated record is in force on a day, and the YYYY-MM-DD form they are read and written
-// in. Shared by the catalogue editions, the NF-e table and the programs; no locale, no clock.
+// in, and today on the local clock. Shared by the catalogue editions, the NF-e table and the
+// programs; no locale.
 #pragma once
 
 #include <chrono>
@@ -38,5 +39,8 @@ std::optional<Date> ParseIsoDate(std::string_view text);
 // they are); writes straight into `out` for the writers that append many days.
 void AppendIsoDate(std::string& out, Date day);
 std::string FormatIsoDate(Date day);
+
+// Today on this computer's clock, in its time zone: the day a run answers for when none is given.
+Date LocalToday();
 
 } // namespace cfop

@@ -110,7 +110,7 @@ Bytes ReadInput(const Input& input, std::string& buffer)
 class Source
 {
 public:
-    explicit Source(const FileVisitor& visit) : visit_(visit) {}
+    Source(const CheckDay& day, const FileVisitor& visit) : day_(day), visit_(visit) {}
 
     // An operand: "-", a folder (its .xml files, in name order) or a file.
     void Operand(std::string_view operand)
@@ -180,17 +180,22 @@ private:
         }
         for (Note& note : read.notes) {
             CheckedNote& checked = file_.notes.emplace_back();
-            if (IsChecked(note)) {
-                checked.checked = true;
-                checked.rejections = Check(note);
-                ++counts_.checked;
-                counts_.rejected += !checked.rejections.empty();
-            }
+            Verdict verdict = Check(note, day_);
+            checked.nfce = IsNfce(note);
+            checked.checked = true;
+            checked.day = verdict.day;
+            checked.dayFrom = verdict.dayFrom;
+            checked.unread = std::move(verdict.unread);
+            checked.rejections = std::move(verdict.rejections);
+            ++counts_.checked;
+            counts_.nfce += checked.nfce;
+            counts_.rejected += !checked.Passed();
             checked.key = std::move(note.key);
         }
         visit_(file_);
     }
 
+    const CheckDay& day_;
     const FileVisitor& visit_;
     CheckedFile file_;
     std::string buffer_;
@@ -199,9 +204,10 @@ private:
 
 } // namespace
 
-CheckCounts CheckInputs(std::span<const std::string_view> operands, const FileVisitor& visit)
+CheckCounts CheckInputs(std::span<const std::string_view> operands, const CheckDay& day,
+                        const FileVisitor& visit)
 {
-    Source source(visit);
+    Source source(day, visit);
     for (const std::string_view operand : operands)
         source.Operand(operand);
     return source.Counts();

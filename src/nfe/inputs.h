@@ -27,8 +27,14 @@ namespace cfop::nfe {
 struct CheckedNote
 {
     std::string key;                   // as the reader gives it: without "NFe", shown short
-    bool checked = false;              // false for an NFC-e (model 65): the rules are not its own
-    std::vector<Rejection> rejections; // in Check()'s order; empty when it passed or is not checked
+    bool nfce = false;                 // an NFC-e (model 65) rather than an NF-e
+    bool checked = false;              // checked against the rules
+    Date day{};                        // the day whose rules it was checked on
+    DayFrom dayFrom = DayFrom::issue;  // where that day came from
+    std::vector<UnreadField> unread;   // fields not in the layout's form: their rules not applied
+    std::vector<Rejection> rejections; // in Check()'s order; empty when it passed
+
+    bool Passed() const { return unread.empty() && rejections.empty(); }
 };
 
 // One file as the source hands it over.
@@ -44,8 +50,9 @@ struct CheckedFile
 
 struct CheckCounts
 {
-    long checked = 0;    // notes checked against the rules (an NFC-e is not)
-    long rejected = 0;   // checked notes with at least one rejection
+    long checked = 0;    // notes checked against the rules
+    long nfce = 0;       // of which NFC-e (model 65); the others are NF-e
+    long rejected = 0;   // checked notes that did not pass: a rejection or a field not read
     long unreadable = 0; // files and folders that could not be read
 };
 
@@ -53,8 +60,10 @@ struct CheckCounts
 // operands. The file handed over is valid for the call only.
 using FileVisitor = std::function<void(const CheckedFile&)>;
 
-// Reads and checks the files the operands name. A folder that cannot be walked is one failure
-// under the folder's name (none of its files is read); every other operand is still read.
-CheckCounts CheckInputs(std::span<const std::string_view> operands, const FileVisitor& visit);
+// Reads and checks the files the operands name, each note on the day `day` says (rules.h). A
+// folder that cannot be walked is one failure under the folder's name (none of its files is
+// read); every other operand is still read.
+CheckCounts CheckInputs(std::span<const std::string_view> operands, const CheckDay& day,
+                        const FileVisitor& visit);
 
 } // namespace cfop::nfe

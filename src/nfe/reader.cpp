@@ -131,17 +131,77 @@ inline std::optional<int> Number(std::string_view text, std::size_t maxDigits)
     return value;
 }
 
+// Exactly `count` digits.
+bool IsDigits(std::string_view text, std::size_t count)
+{
+    if (text.size() != count)
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// A field the layout writes as one digit from `low` to `high`: no blank, sign or leading zero.
+std::optional<int> Digit(std::string_view text, char low, char high)
+{
+    if (text.size() != 1 || text[0] < low || text[0] > high)
+        return std::nullopt;
+    return text[0] - '0';
+}
+
+// A CFOP as the layout writes it: four digits, the first not 0. Anything else is no code of any
+// table, and is kept as written for the rejection that says so.
+void ReadCfop(const char* text, std::optional<int>& cfop, std::string& written)
+{
+    // Every item has one: read where it is, without measuring it first.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text[0] >= '1' && text[0] <= '9' && digit(text[1]) && digit(text[2]) && digit(text[3]) &&
+        text[4] == '\0')
+        cfop =
+            (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+    else
+        written = Shown(text);
+}
+
+// The date part of a dhEmi in the layout's form, AAAA-MM-DDThh:mm:ssTZD (TZD: -03:00 and the
+// like), or nothing when it is not in that form.
+std::optional<Date> DayOfIssue(std::string_view text)
+{
+    // "2026-09-10T10:00:00-03:00": the time's and the offset's digits two by two.
+    const auto two = [text](std::size_t at, int limit) {
+        return IsDigits(text.substr(at, 2), 2) &&
+               (text[at] - '0') * 10 + (text[at + 1] - '0') < limit;
+    };
+    if (text.size() != 25 || text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
+        (text[19] != '-' && text[19] != '+') || text[22] != ':' || !two(11, 24) || !two(14, 60) ||
+        !two(17, 60) || !two(20, 15) || !two(23, 60) || !IsDigits(text.substr(0, 4), 4))
+        return std::nullopt;
+    return ParseIsoDate(text.substr(0, 10));
+}
+
+// Reads a field whose form the layout fixes: its value when `parse` accepts it, else it is listed
+// as unread with its value as written.
+template <typename T, typename Parse>
+void ReadChecked(std::string_view text, Parse parse, Field field, std::optional<int> item,
+                 std::optional<T>& out, std::vector<UnreadField>& unread)
+{
+    if (auto value = parse(text))
+        out = std::move(*value);
+    else
+        unread.push_back({field, item, Shown(text)});
+}
+
 void ReadProduct(const pugi::xml_node& prod, Item& item)
 {
     ForEachChild(prod, [&item](const pugi::xml_node& field, const char* name) {
         // By first letter: prod has a dozen fields and only five matter here.
         switch (name[0]) {
         case 'C':
-            if (NameIs(name, "CFOP")) {
-                const std::string_view cfop = field.child_value();
+            if (NameIs(name, "CFOP") && !item.hasCfop) {
                 item.hasCfop = true;
-                if (cfop.size() == 4)
-                    item.cfop = Number(cfop, 4);
+                ReadCfop(field.child_value(), item.cfop, item.cfopWritten);
             }
             break;
         case 'N':
@@ -149,11 +209,17 @@ void ReadProduct(const pugi::xml_node& prod, Item& item)
                 item.ncm.emplace(field.child_value());
             break;
         case 'D':
-            item.hasDi = item.hasDi || NameIs(name, "DI");
+            if (NameIs(name, "DI")) {
+                item.hasDi = true;
+                for (const pugi::xml_node& adi : field.children("adi"))
+                    item.hasDiDrawback = item.hasDiDrawback || adi.child("nDraw");
+            }
             break;
         case 'd':
-            if (NameIs(name, "detExport"))
+            if (NameIs(name, "detExport")) {
                 item.hasExportInd = item.hasExportInd || field.child("exportInd");
+                item.hasExportDrawback = item.hasExportDrawback || field.child("nDraw");
+            }
             break;
         case 'c':
             if (NameIs(name, "comb") && !item.hasComb) {
@@ -168,25 +234,37 @@ void ReadProduct(const pugi::xml_node& prod, Item& item)
     });
 }
 
-void ReadTaxes(const pugi::xml_node& imposto, Item& item)
+void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadField>& unread)
 {
-    ForEachChild(imposto, [&item](const pugi::xml_node& tax, const char* name) {
+    bool cst = false;
+    bool csosn = false;
+    ForEachChild(imposto, [&](const pugi::xml_node& tax, const char* name) {
         if (NameIs(name, "IPI")) {
             item.hasIpi = true;
         } else if (NameIs(name, "II")) {
             item.hasIi = true;
+        } else if (NameIs(name, "ISSQN")) {
+            item.hasIssqn = true;
         } else if (NameIs(name, "ICMS")) {
             // The ICMS group is the one element under ICMS (ICMS00, ICMS40, ICMSSN102...).
             pugi::xml_node group = tax.first_child();
             while (group && group.type() != pugi::node_element)
                 group = group.next_sibling();
-            ForEachChild(group, [&item](const pugi::xml_node& value, const char* field) {
+            // Every item has one: read in place rather than through ReadChecked's copy.
+            const auto code = [&](std::string_view text, std::size_t digits, Field which,
+                                  std::optional<std::string>& out) {
+                if (IsDigits(text, digits))
+                    out.emplace(text);
+                else
+                    unread.push_back({which, item.number, Shown(text)});
+            };
+            ForEachChild(group, [&](const pugi::xml_node& value, const char* field) {
                 if (NameIs(field, "CST")) {
-                    if (!item.icmsCst)
-                        item.icmsCst.emplace(value.child_value());
+                    if (!std::exchange(cst, true))
+                        code(value.child_value(), 2, Field::cst, item.icmsCst);
                 } else if (NameIs(field, "CSOSN")) {
-                    if (!item.icmsCsosn)
-                        item.icmsCsosn.emplace(value.child_value());
+                    if (!std::exchange(csosn, true))
+                        code(value.child_value(), 3, Field::csosn, item.icmsCsosn);
                 } else if (NameIs(field, "motDesICMS")) {
                     if (!item.motDesIcms)
                         item.motDesIcms.emplace(value.child_value());
@@ -197,7 +275,7 @@ void ReadTaxes(const pugi::xml_node& imposto, Item& item)
 }
 
 // An item's fields, from the first prod and the first imposto of its det.
-void ReadItem(const pugi::xml_node& det, int position, Item& item)
+void ReadItem(const pugi::xml_node& det, int position, Item& item, std::vector<UnreadField>& unread)
 {
     item.number = Number(det.attribute("nItem").value(), 3).value_or(position);
     bool product = false;
@@ -208,7 +286,7 @@ void ReadItem(const pugi::xml_node& det, int position, Item& item)
                 ReadProduct(part, item);
         } else if (NameIs(name, "imposto")) {
             if (!std::exchange(taxes, true))
-                ReadTaxes(part, item);
+                ReadTaxes(part, item, unread);
         }
     });
 }
@@ -216,40 +294,61 @@ void ReadItem(const pugi::xml_node& det, int position, Item& item)
 // The first of each name counts, in ide as everywhere a field is read.
 void ReadIdentification(const pugi::xml_node& ide, Note& note)
 {
-    bool seen[6] = {};
+    bool seen[7] = {};
     const auto first = [&seen](int i) { return !std::exchange(seen[i], true); };
+    const auto digit = [](char low, char high) {
+        return [low, high](std::string_view text) { return Digit(text, low, high); };
+    };
+    const auto read = [&note](const pugi::xml_node& field, auto parse, Field which,
+                              std::optional<int>& out) {
+        ReadChecked(field.child_value(), parse, which, std::nullopt, out, note.unread);
+    };
     ForEachChild(ide, [&](const pugi::xml_node& field, const char* name) {
         switch (name[0]) {
         case 'm':
             if (NameIs(name, "mod") && first(0))
-                note.model = Number(field.child_value(), 2);
+                read(
+                    field,
+                    [](std::string_view text) {
+                        return text == "55" || text == "65" ? Number(text, 2) : std::nullopt;
+                    },
+                    Field::mod, note.model);
             break;
         case 't':
             if (NameIs(name, "tpNF")) {
                 if (first(1))
-                    note.tpNF = Number(field.child_value(), 1);
-            } else if (NameIs(name, "tpNFCredito") && first(4)) {
-                note.tpNFCredito.emplace(field.child_value());
+                    read(field, digit('0', '1'), Field::tpNF, note.tpNF);
+            } else if (NameIs(name, "tpNFCredito")) {
+                if (first(4))
+                    note.tpNFCredito.emplace(field.child_value());
+            } else if (NameIs(name, "tpImp") && first(6)) {
+                read(field, digit('0', '6'), Field::tpImp, note.tpImp);
             }
             break;
         case 'i':
             if (NameIs(name, "idDest") && first(2))
-                note.idDest = Number(field.child_value(), 1);
+                read(field, digit('1', '3'), Field::idDest, note.idDest);
             break;
         case 'f':
             if (NameIs(name, "finNFe") && first(3))
-                note.finNFe = Number(field.child_value(), 1);
+                read(field, digit('1', '6'), Field::finNFe, note.finNFe);
             break;
         case 'd':
-            if (NameIs(name, "dhEmi") && first(5)) {
-                const std::string_view dhEmi = field.child_value();
-                if (dhEmi.size() >= 10)
-                    note.issueDay = ParseIsoDate(dhEmi.substr(0, 10));
-            }
+            if (NameIs(name, "dhEmi") && first(5))
+                ReadChecked(field.child_value(), DayOfIssue, Field::dhEmi, std::nullopt,
+                            note.issueDay, note.unread);
             break;
         case 'N':
-            if (NameIs(name, "NFref"))
+            if (NameIs(name, "NFref")) {
                 note.hasNfRef = true;
+                for (const pugi::xml_node& ref : field.children("refNFe")) {
+                    const std::string_view key = ref.child_value();
+                    if (IsDigits(key, 44))
+                        note.referencedKeys.emplace_back(key);
+                    else
+                        note.unread.push_back({Field::refNFe, std::nullopt, Shown(key)});
+                }
+            }
             break;
         default:
             break;
@@ -264,6 +363,8 @@ struct Party
     std::optional<std::string> uf;
     std::optional<std::string> id;
     bool hasIdEstrangeiro = false;
+    bool hasIe = false;
+    const char* crt = nullptr; // the issuer's
 };
 
 template <std::size_t N> Party ReadParty(const pugi::xml_node& party, const char (&address)[N])
@@ -285,6 +386,11 @@ template <std::size_t N> Party ReadParty(const pugi::xml_node& party, const char
             }
         } else if (NameIs(name, "idEstrangeiro")) {
             read.hasIdEstrangeiro = true;
+        } else if (NameIs(name, "IE")) {
+            read.hasIe = read.hasIe || *field.child_value() != '\0';
+        } else if (NameIs(name, "CRT")) {
+            if (!read.crt)
+                read.crt = field.child_value();
         }
     });
     if (cnpj)
@@ -324,6 +430,7 @@ std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note, const Rea
     bool ide = false;
     bool emit = false;
     bool dest = false;
+    bool transp = false;
     pugi::xml_node firstDet;
     std::size_t dets = 0;
     ForEachChild(inf, [&](const pugi::xml_node& part, const char* name) {
@@ -337,6 +444,19 @@ std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note, const Rea
                 Party issuer = ReadParty(part, "enderEmit");
                 note.issuerUf = std::move(issuer.uf);
                 note.issuerId = std::move(issuer.id);
+                note.issuerWithoutIe = !issuer.hasIe;
+                if (issuer.crt)
+                    ReadChecked(
+                        issuer.crt, [](std::string_view text) { return Digit(text, '1', '4'); },
+                        Field::crt, std::nullopt, note.crt, note.unread);
+            }
+            break;
+        case 't':
+            if (NameIs(name, "transp") && !std::exchange(transp, true)) {
+                if (const pugi::xml_node cfop = part.child("retTransp").child("CFOP")) {
+                    note.hasTransportCfop = true;
+                    ReadCfop(cfop.child_value(), note.transportCfop, note.transportCfopWritten);
+                }
             }
             break;
         case 'd':
@@ -359,7 +479,7 @@ std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note, const Rea
     int position = 0;
     for (pugi::xml_node det = firstDet; det; det = det.next_sibling()) {
         if (NameIs(det.name(), "det"))
-            ReadItem(det, ++position, note.items.emplace_back());
+            ReadItem(det, ++position, note.items.emplace_back(), note.unread);
     }
     if (options.amounts)
         detail::ReadAmounts(inf, note);
@@ -420,6 +540,15 @@ ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
 
     const pugi::xml_node root = document.document_element();
     const std::string_view name = root.name();
+    if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) {
+        const std::string_view local = name.substr(colon + 1);
+        if (local == "nfeProc" || local == "NFe" || local == "enviNFe")
+            return Failure(ReadFailure::namespacePrefix,
+                           "the root element <" + Shown(name) + "> has the namespace prefix \"" +
+                               Shown(name.substr(0, colon)) +
+                               "\"; an NF-e is written without one (the "
+                               "authorisers refuse prefixes)");
+    }
     if (name != "nfeProc" && name != "NFe" && name != "enviNFe")
         return Failure(ReadFailure::notNfe, "the root element <" + Shown(name) +
                                                 "> is not an NF-e (nfeProc, NFe or enviNFe)");

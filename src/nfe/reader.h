@@ -33,6 +33,7 @@ enum class ReadFailure
     wrongEncoding,     // the declaration names an encoding other than UTF-8
     notNfe,            // the root element is none of nfeProc, NFe, enviNFe
     wrongNamespace,    // the root element is not in the NF-e namespace
+    namespacePrefix,   // the root element is written with a namespace prefix
     noInfNFe,          // an NFe without infNFe
     unsupportedLayout, // infNFe without versao, or a layout other than 4.00 and 3.10
     emptyBatch,        // an nfeProc or enviNFe that holds no NFe

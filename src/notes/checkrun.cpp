@@ -4,6 +4,7 @@
 // shared writers, this file shrinks to calls into them.
 #include "checkrun.h"
 
+#include "core/date.h"
 #include "core/utf8.h"
 #include "nfe/reader.h"
 #include "nfe/rules.h"
@@ -241,17 +242,13 @@ FileResult CheckInput(const Input& input, std::string& buffer)
     }
     result.notesRead = static_cast<long>(read.notes.size());
     for (const cfop::nfe::Note& note : read.notes) {
-        if (!cfop::nfe::IsChecked(note)) {
-            result.skipped.push_back({input.name, note.key, "an NFC-e (model 65), not checked"});
-            continue;
-        }
         ++result.notesChecked;
-        const std::vector<cfop::nfe::Rejection> rejections = cfop::nfe::Check(note);
-        result.notesRejected += rejections.empty() ? 0 : 1;
-        for (const cfop::nfe::Rejection& r : rejections) {
+        const cfop::nfe::Verdict verdict = cfop::nfe::Check(note, {std::nullopt, cfop::LocalToday()});
+        result.notesRejected += verdict.Passed() ? 0 : 1;
+        for (const cfop::nfe::Rejection& r : verdict.rejections) {
             result.rejections.push_back({input.name, note.key, r.item, r.cfop,
                                          std::string(r.rule->id), r.rule->cstat,
-                                         r.rule->application == cfop::nfe::Application::mandatory,
+                                         r.application == cfop::nfe::Application::mandatory,
                                          cfop::nfe::FullMessage(r), note.issueDay});
         }
     }

@@ -77,15 +77,15 @@ TEST_F(CfopCheck, OneLinePerRejectionAndASummary)
     const std::string good = Put("boa.xml", NoteFile(NoteSpec{}));
     Result r = Cfop({"--check", bad, good});
     EXPECT_EQ(r.out, bad + ": item 2: CFOP 1102: " + k518 + "\n");
-    EXPECT_EQ(r.err, "cfop: 2 notes checked, 1 rejected\n");
+    EXPECT_EQ(r.err, "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 1 rejected\n");
     EXPECT_EQ(r.exitCode, 1);
 
     r = Cfop({"--check", good});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "cfop: 1 note checked, 0 rejected\n");
+    EXPECT_EQ(r.err, "cfop: 1 note checked (1 NF-e, 0 NFC-e), 0 rejected\n");
     EXPECT_EQ(r.exitCode, 0);
 
-    // A rule about the whole note names no item, an unreadable CFOP no code.
+    // A rule about the whole note names no item; a CFOP that is no code is shown as written.
     NoteSpec n;
     n.finNFe = "4";
     n.items = {Item("5202"), Item("5.02")};
@@ -94,7 +94,7 @@ TEST_F(CfopCheck, OneLinePerRejectionAndASummary)
                                 Dir() + "/devolucao.xml: 321 Rejeição: NF-e de devolução de "
                                         "mercadoria não possui documento fiscal referenciado "
                                         "(mandatory: every state applies it)",
-                                Dir() + "/devolucao.xml: item 2: " + k770}));
+                                Dir() + "/devolucao.xml: item 2: CFOP 5.02: " + k770}));
     EXPECT_EQ(r.exitCode, 1);
 }
 
@@ -107,13 +107,15 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
     const std::string broken = Put("quebrada.xml", "<NFe");
     const Result r = Cfop({"--json", "--check", file, broken});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "cfop: " + broken +
-                         ": malformed XML at line 1, column 4: Error parsing start element tag\n"
-                         "cfop: 1 note checked, 1 rejected, 1 file could not be read\n");
+    EXPECT_EQ(r.err,
+              "cfop: " + broken +
+                  ": malformed XML at line 1, column 4: Error parsing start element tag\n"
+                  "cfop: 1 note checked (1 NF-e, 0 NFC-e), 1 rejected, 1 file could not be read\n");
     const Json doc = ParseJson(r.out);
     ASSERT_EQ(doc.size(), 4u);
-    const std::vector<std::string> members = {"file", "key",   "item",        "cfop",
-                                              "rule", "cstat", "application", "message"};
+    const std::vector<std::string> members = {"file",        "key",        "item",     "cfop",
+                                              "rule",        "valid_from", "valid_to", "cstat",
+                                              "application", "message"};
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(Keys(doc[i]), members);
     EXPECT_EQ(doc[0].at("file"), file);
@@ -121,6 +123,8 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
     EXPECT_EQ(doc[0].at("item"), 1);
     EXPECT_EQ(doc[0].at("cfop"), 5102);
     EXPECT_EQ(doc[0].at("rule"), "I08-140");
+    EXPECT_TRUE(doc[0].at("valid_from").is_null()); // the first version, before 2026-09-17
+    EXPECT_EQ(doc[0].at("valid_to"), "2026-09-16");
     EXPECT_EQ(doc[0].at("cstat"), 327);
     EXPECT_EQ(doc[0].at("application"), "mandatory");
     EXPECT_EQ(doc[0].at("message"), "Rejeição: CFOP inválido para Nota Fiscal de devolução ou de "
@@ -163,11 +167,11 @@ TEST_F(CfopCheck, FolderInNameOrderAndStandardInput)
               (std::vector<std::string>{Dir() + "/lote/a.xml" + tail, Dir() + "/lote/b.xml" + tail,
                                         Dir() + "/lote/sub/c.XML" + tail,
                                         Dir() + "/lote/sub-2.xml" + tail, "-" + tail}));
-    EXPECT_EQ(r.err, "cfop: 5 notes checked, 5 rejected\n");
+    EXPECT_EQ(r.err, "cfop: 5 notes checked (5 NF-e, 0 NFC-e), 5 rejected\n");
     EXPECT_EQ(r.exitCode, 1);
 }
 
-TEST_F(CfopCheck, BatchesNameTheNoteAndNfceIsNotChecked)
+TEST_F(CfopCheck, BatchesNameTheNoteAndNfceIsChecked)
 {
     NoteSpec second = Rejected();
     second.key = "35260911111111000191550010000000031000000030";
@@ -177,10 +181,14 @@ TEST_F(CfopCheck, BatchesNameTheNoteAndNfceIsNotChecked)
     nfce.items = {Item("1102")};
     const std::string batch = Put("lote.xml", BatchFile({NoteSpec{}, second, nfce}));
     const Result r = Cfop({"--check", batch});
-    EXPECT_EQ(r.out, batch + ": note " + second.key + ": item 2: CFOP 1102: " + k518 + "\n");
-    EXPECT_EQ(r.err, "cfop: " + batch + ": note " + nfce.key +
-                         ": an NFC-e (model 65), not checked\n"
-                         "cfop: 2 notes checked, 1 rejected\n");
+    EXPECT_EQ(r.out, batch + ": note " + second.key + ": item 2: CFOP 1102: " + k518 + "\n" +
+                         batch + ": note " + nfce.key +
+                         ": item 1: CFOP 1102: 725 Rejeição: NFC-e ou NF-e com DANFE Simplificado "
+                         "Tipo 2 com CFOP inválido (mandatory: every state applies it)\n" +
+                         batch + ": note " + nfce.key +
+                         ": item 1: CFOP 1102: 382 Rejeição: CFOP não permitido para o CST "
+                         "informado (mandatory: every state applies it)\n");
+    EXPECT_EQ(r.err, "cfop: 3 notes checked (2 NF-e, 1 NFC-e), 2 rejected\n");
     EXPECT_EQ(r.exitCode, 1);
 }
 
@@ -224,7 +232,10 @@ TEST_F(CfopCheck, EachBadFileHasOneLineAndTheOthersAreStillChecked)
 
     const Result r = Cfop(args);
     EXPECT_EQ(r.out, rejected + ": item 2: CFOP 1102: " + k518 + "\n");
-    EXPECT_EQ(r.err, expectedErr + "cfop: 1 note checked, 1 rejected, 8 files could not be read\n");
+    EXPECT_EQ(
+        r.err,
+        expectedErr +
+            "cfop: 1 note checked (1 NF-e, 0 NFC-e), 1 rejected, 8 files could not be read\n");
     EXPECT_EQ(r.exitCode, 2);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "command.h"
+#include "core/date.h"
 #include "run_process.h"
 #include "terminal.h"
 
@@ -54,7 +55,7 @@ private:
 struct Setup
 {
     runprocess::Input input = {};
-    cfop::Date today = cfopcli::LocalToday();
+    cfop::Date today = cfop::LocalToday();
     std::optional<int> width = std::nullopt; // standard output on a terminal this wide
 };
 

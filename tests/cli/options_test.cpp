@@ -185,11 +185,13 @@ TEST(CfopOptions, WrongRequestsExitWithTheirMessage)
         // Words are what remains after the blanks.
         {{"--search", "", " \t\n"}, "--search needs at least one word\n" + kTryHelp},
         {{"--search-notes"}, "--search-notes needs at least one word\n" + kTryHelp},
-        // A note carries its own day and the check its own table: nothing chooses them.
+        // A note carries its own day and the check its own table: no edition is chosen; a day
+        // given for every note is one of the calendar, whatever an edition covers.
         {{"--check", "a.xml", "--tree"}, "--check and --tree cannot be combined\n" + kTryHelp},
         {{"x", "--search", "--check"}, "--search and --check cannot be combined\n" + kTryHelp},
         {{"--check", "a.xml", "--edition", "2024"}, "--check and --edition" + noChoice},
-        {{"--date=2026-09-10", "--check", "a.xml"}, "--check and --date" + noChoice},
+        {{"--date=2026-02-30", "--check", "a.xml"},
+         "invalid date \"2026-02-30\": give a calendar day written YYYY-MM-DD\n"},
         {{"--check", "--note", "a.xml"}, "--check and --note" + noChoice},
         {{"--check", "--json"},
          "--check needs a file, a folder, or - for standard input\n" + kTryHelp},

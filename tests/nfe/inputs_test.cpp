@@ -54,8 +54,10 @@ protected:
     {
         const std::vector<std::string_view> views(operands.begin(), operands.end());
         Run run;
+        // A fixed day, so that notes without a day of issue are checked alike on every day.
+        const cfop::nfe::CheckDay day{std::nullopt, cfop::Day(2026, 6, 1)};
         run.counts = cfop::nfe::CheckInputs(
-            views, [&run](const CheckedFile& file) { run.files.push_back(file); });
+            views, day, [&run](const CheckedFile& file) { run.files.push_back(file); });
         return run;
     }
 
@@ -115,7 +117,7 @@ TEST_F(Inputs, OperandsInOrderAndEachFolderInNameOrder)
     EXPECT_EQ(nothing.counts.checked + nothing.counts.rejected + nothing.counts.unreadable, 0);
 }
 
-TEST_F(Inputs, BatchesGiveEveryNoteAndAnNfceIsNotChecked)
+TEST_F(Inputs, BatchesGiveEveryNoteAndAnNfceIsCheckedByItsOwnRules)
 {
     NoteSpec second = Rejected();
     second.key = "35260911111111000191550010000000031000000030";
@@ -132,10 +134,12 @@ TEST_F(Inputs, BatchesGiveEveryNoteAndAnNfceIsNotChecked)
     EXPECT_EQ(notes[1].key, second.key);
     EXPECT_EQ(notes[1].rejections.size(), 1u);
     EXPECT_EQ(notes[2].key, nfce.key);
-    EXPECT_FALSE(notes[2].checked);
-    EXPECT_TRUE(notes[2].rejections.empty()); // its entrada code is not judged
-    EXPECT_EQ(run.counts.checked, 2);
-    EXPECT_EQ(run.counts.rejected, 1);
+    EXPECT_TRUE(notes[2].nfce);
+    EXPECT_TRUE(notes[2].checked);
+    EXPECT_FALSE(notes[2].rejections.empty()); // an entrada code is none of an NFC-e's
+    EXPECT_EQ(run.counts.checked, 3);
+    EXPECT_EQ(run.counts.nfce, 1);
+    EXPECT_EQ(run.counts.rejected, 2);
 }
 
 // Each file that gives no notes is one failure with its kind and message, and the files after it

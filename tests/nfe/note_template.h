@@ -3,6 +3,7 @@
 // 22222222000191 receives) and the homologation recipient name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,7 @@ struct ItemSpec
     std::string ncm = "61091000";
     std::string prodExtra; // after prod/CFOP: DI, detExport, comb groups
     std::string icms = "<ICMS00><orig>0</orig><CST>00</CST></ICMS00>";
-    std::string impostoExtra; // after ICMS: IPI, II
+    std::string impostoExtra; // after ICMS: IPI, II, ISSQN
     std::string nItem;        // empty: the item's position
 };
 
@@ -33,37 +34,49 @@ struct NoteSpec
 {
     std::string version = "4.00";
     std::string key = "35260911111111000191550010000000011000000010";
-    std::string mod = "55";
-    std::string dhEmi = "2026-09-10T10:00:00-03:00";
-    std::string tpNF = "1";
-    std::string idDest = "1";
-    std::string finNFe = "1";
+    // The fields of ide the rules read; unset leaves the element out.
+    std::optional<std::string> mod = "55";
+    std::optional<std::string> dhEmi = "2026-09-10T10:00:00-03:00";
+    std::optional<std::string> tpNF = "1";
+    std::optional<std::string> idDest = "1";
+    std::optional<std::string> tpImp = "1";
+    std::optional<std::string> finNFe = "1";
     std::string ideExtra; // after finNFe: tpNFCredito, NFref
     std::string issuerUf = "SP";
     std::string issuerId = "<CNPJ>11111111000191</CNPJ>";
+    std::string issuerExtra = "<IE>111111111111</IE><CRT>3</CRT>"; // after enderEmit
+    std::string afterItems; // between the items and the end of infNFe: transp
     std::string recipientUf = "SP";
     std::string recipientId = "<CNPJ>22222222000191</CNPJ>";
     std::vector<ItemSpec> items{ItemSpec{}};
 };
 
 inline constexpr const char* kNamespace = "http://www.portalfiscal.inf.br/nfe";
+
+// <name>value</name>, or nothing when unset.
+inline std::string Element(const char* name, const std::optional<std::string>& value)
+{
+    if (!value)
+        return {};
+    return std::string("<") + name + ">" + *value + "</" + name + ">";
+}
 inline constexpr const char* kReference =
     "<NFref><refNFe>35260911111111000191550010000000021000000020</refNFe></NFref>";
 
 // The NFe element, unsigned unless `signature` is set.
 inline std::string NFeXml(const NoteSpec& n, bool signature = false)
 {
-    std::string x = std::string("<NFe xmlns=\"") + kNamespace + "\"><infNFe versao=\"" + n.version +
-                    "\" Id=\"NFe" + n.key + "\"><ide><cUF>35</cUF><natOp>VENDA</natOp><mod>" +
-                    n.mod + "</mod><serie>1</serie><nNF>1</nNF><dhEmi>" + n.dhEmi +
-                    "</dhEmi><tpNF>" + n.tpNF + "</tpNF><idDest>" + n.idDest +
-                    "</idDest><tpAmb>2</tpAmb><finNFe>" + n.finNFe + "</finNFe>" + n.ideExtra +
-                    "</ide><emit>" + n.issuerId +
-                    "<xNome>EMITENTE DE TESTE LTDA</xNome><enderEmit><xMun>SAO PAULO</xMun><UF>" +
-                    n.issuerUf + "</UF></enderEmit></emit><dest>" + n.recipientId +
-                    "<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR "
-                    "FISCAL</xNome><enderDest><UF>" +
-                    n.recipientUf + "</UF></enderDest></dest>";
+    std::string x =
+        std::string("<NFe xmlns=\"") + kNamespace + "\"><infNFe versao=\"" + n.version +
+        "\" Id=\"NFe" + n.key + "\"><ide><cUF>35</cUF><natOp>VENDA</natOp>" +
+        Element("mod", n.mod) + "<serie>1</serie><nNF>1</nNF>" + Element("dhEmi", n.dhEmi) +
+        Element("tpNF", n.tpNF) + Element("idDest", n.idDest) + Element("tpImp", n.tpImp) +
+        "<tpAmb>2</tpAmb>" + Element("finNFe", n.finNFe) + n.ideExtra + "</ide><emit>" +
+        n.issuerId + "<xNome>EMITENTE DE TESTE LTDA</xNome><enderEmit><xMun>SAO PAULO</xMun><UF>" +
+        n.issuerUf + "</UF></enderEmit>" + n.issuerExtra + "</emit><dest>" + n.recipientId +
+        "<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR "
+        "FISCAL</xNome><enderDest><UF>" +
+        n.recipientUf + "</UF></enderDest></dest>";
     for (std::size_t i = 0; i < n.items.size(); ++i) {
         const ItemSpec& item = n.items[i];
         x += "<det nItem=\"" + (item.nItem.empty() ? std::to_string(i + 1) : item.nItem) +
@@ -72,7 +85,7 @@ inline std::string NFeXml(const NoteSpec& n, bool signature = false)
              "</CFOP>" + item.prodExtra + "</prod><imposto><ICMS>" + item.icms + "</ICMS>" +
              item.impostoExtra + "</imposto></det>";
     }
-    x += "</infNFe>";
+    x += n.afterItems + "</infNFe>";
     if (signature)
         x += "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/>"
              "<SignatureValue>AAAA</SignatureValue></Signature>";

@@ -44,8 +44,9 @@ TEST(Reader, ReadsEachEnvelope)
     ASSERT_EQ(batch.notes.size(), 2u);
     EXPECT_EQ(batch.notes[0].key, first.key);
     EXPECT_EQ(batch.notes[1].key, second.key);
-    EXPECT_TRUE(cfop::nfe::Check(batch.notes[0]).empty());
-    EXPECT_EQ(cfop::nfe::Check(batch.notes[1]).size(), 1u);
+    const cfop::nfe::CheckDay day{std::nullopt, std::chrono::year{2026} / 11 / 20};
+    EXPECT_TRUE(cfop::nfe::Check(batch.notes[0], day).Passed());
+    EXPECT_EQ(cfop::nfe::Check(batch.notes[1], day).rejections.size(), 1u);
 }
 
 TEST(Reader, ReadsTheFieldsTheRulesNeed)
@@ -89,13 +90,166 @@ TEST(Reader, ReadsTheFieldsTheRulesNeed)
     EXPECT_FALSE(item.icmsCst);
     EXPECT_EQ(item.motDesIcms, "7");
 
+    EXPECT_TRUE(note.unread.empty());
+
     NoteSpec bare;
     bare.ideExtra = "";
-    bare.dhEmi = "31/12/2025";
+    bare.dhEmi.reset();
+    bare.tpImp.reset();
+    bare.issuerExtra = "";
     const auto plain = ReadNotes(NoteFile(bare)).notes.at(0);
-    EXPECT_FALSE(plain.issueDay || plain.hasNfRef || plain.tpNFCredito);
+    EXPECT_FALSE(plain.issueDay || plain.hasNfRef || plain.tpNFCredito || plain.tpImp || plain.crt);
+    EXPECT_TRUE(plain.issuerWithoutIe);
+    EXPECT_FALSE(plain.hasTransportCfop);
     EXPECT_FALSE(plain.items.at(0).hasDi || plain.items.at(0).hasComb ||
-                 plain.items.at(0).combUfCons || plain.items.at(0).motDesIcms);
+                 plain.items.at(0).combUfCons || plain.items.at(0).motDesIcms ||
+                 plain.items.at(0).hasIssqn);
+    EXPECT_TRUE(plain.unread.empty());
+}
+
+TEST(Reader, ReadsTheFieldsOfTheNewerRules)
+{
+    NoteSpec n;
+    n.mod = "65";
+    n.tpImp = "6";
+    n.issuerExtra = "<IE>111111111111</IE><CRT>4</CRT>";
+    n.ideExtra = "<NFref><refNFe>35260911111111000191650010000000011000000010</refNFe></NFref>"
+                 "<NFref><refNFe>35260911111111000191550010000000021000000020</refNFe></NFref>";
+    n.items[0].prodExtra = "<DI><nDI>1</nDI><adi><nAdicao>1</nAdicao></adi><adi><nAdicao>2"
+                           "</nAdicao><nDraw>20269999999</nDraw></adi></DI>"
+                           "<detExport><nDraw>20269999998</nDraw></detExport>";
+    n.items[0].impostoExtra = "<ISSQN><vBC>1.00</vBC></ISSQN>";
+    n.afterItems = "<transp><retTransp><CFOP>5353</CFOP></retTransp></transp>";
+    const auto read = ReadNotes(NoteFile(n));
+    ASSERT_EQ(read.error, "");
+    const cfop::nfe::Note& note = read.notes.at(0);
+    EXPECT_EQ(note.model, 65);
+    EXPECT_EQ(note.tpImp, 6);
+    EXPECT_EQ(note.crt, 4);
+    EXPECT_FALSE(note.issuerWithoutIe);
+    ASSERT_EQ(note.referencedKeys.size(), 2u);
+    EXPECT_EQ(note.referencedKeys[0].substr(20, 2), "65");
+    EXPECT_TRUE(note.hasTransportCfop);
+    EXPECT_EQ(note.transportCfop, 5353);
+    const cfop::nfe::Item& item = note.items.at(0);
+    EXPECT_TRUE(item.hasDi && item.hasDiDrawback && item.hasExportDrawback && item.hasIssqn);
+    EXPECT_FALSE(item.hasExportInd);
+    EXPECT_TRUE(note.unread.empty());
+
+    n.items[0].prodExtra = "<DI><adi><nAdicao>1</nAdicao></adi></DI><detExport><exportInd/>"
+                           "</detExport>";
+    n.issuerExtra = "<IE></IE>";
+    const auto without = ReadNotes(NoteFile(n)).notes.at(0);
+    EXPECT_TRUE(without.issuerWithoutIe);
+    EXPECT_FALSE(without.items.at(0).hasDiDrawback || without.items.at(0).hasExportDrawback);
+}
+
+// Each field the rules read, present but not in the layout's form: reported with its value as
+// written (shown safely) and left unset.
+TEST(Reader, ReportsEachFieldNotInTheLayoutsForm)
+{
+    using cfop::nfe::Field;
+    struct Case
+    {
+        Field field;
+        std::string value;
+        std::string shown; // when it differs from the value
+    };
+    const Case cases[] = {
+        {Field::mod, "055", ""},
+        {Field::mod, "57", ""},
+        {Field::mod, "", ""},
+        {Field::tpNF, "2", ""},
+        {Field::tpNF, "01", ""},
+        {Field::idDest, " 2 ", ""},
+        {Field::idDest, "02", ""},
+        {Field::idDest, "+2", ""},
+        {Field::idDest, "4", ""},
+        {Field::idDest, "0", ""},
+        {Field::finNFe, "7", ""},
+        {Field::finNFe, "-1", ""},
+        {Field::tpImp, "7", ""},
+        {Field::tpImp, "1\n", "1?"},
+        {Field::dhEmi, "2026-09-10", ""},
+        {Field::dhEmi, "2026-09-1OT10:00:00-03:00", ""},
+        {Field::dhEmi, "2026-02-30T10:00:00-03:00", ""},
+        {Field::dhEmi, "2026-09-10T24:00:00-03:00", ""},
+        {Field::dhEmi, "2026-09-10 10:00:00-03:00", ""},
+        {Field::dhEmi, "2026-09-10T10:00:00Z", ""},
+        {Field::dhEmi, "2026-09-10T10:00:00-0300", ""},
+        {Field::dhEmi, "+2026-09-10T10:00:00-03:00", ""},
+        {Field::refNFe, "3526091111111100019165001000000001100000001",
+         "3526091111111100019165001000000001100000..."},
+        {Field::refNFe, "352609111111110001916500100000000110000", ""},
+        {Field::crt, "04", ""},
+        {Field::crt, "5", ""},
+        {Field::cst, "0", ""},
+        {Field::cst, " 00", ""},
+        {Field::cst, "000", ""},
+        {Field::csosn, "90", ""},
+        {Field::csosn, "0102", ""},
+        {Field::csosn, std::string(50, '9'), std::string(40, '9') + "..."},
+    };
+    for (const Case& c : cases) {
+        NoteSpec n;
+        switch (c.field) {
+        case Field::mod:
+            n.mod = c.value;
+            break;
+        case Field::tpNF:
+            n.tpNF = c.value;
+            break;
+        case Field::idDest:
+            n.idDest = c.value;
+            break;
+        case Field::finNFe:
+            n.finNFe = c.value;
+            break;
+        case Field::tpImp:
+            n.tpImp = c.value;
+            break;
+        case Field::dhEmi:
+            n.dhEmi = c.value;
+            break;
+        case Field::refNFe:
+            n.ideExtra = "<NFref><refNFe>" + c.value + "</refNFe></NFref>";
+            break;
+        case Field::crt:
+            n.issuerExtra = "<CRT>" + c.value + "</CRT>";
+            break;
+        case Field::cst:
+            n.items[0].icms = "<ICMS00><CST>" + c.value + "</CST></ICMS00>";
+            break;
+        case Field::csosn:
+            n.items[0].icms = "<ICMSSN102><CSOSN>" + c.value + "</CSOSN></ICMSSN102>";
+            break;
+        }
+        const auto read = ReadNotes(NoteFile(n));
+        ASSERT_EQ(read.error, "") << c.value;
+        const cfop::nfe::Note& note = read.notes.at(0);
+        const bool ofItem = c.field == Field::cst || c.field == Field::csosn;
+        const std::vector<cfop::nfe::UnreadField> expected = {
+            {c.field, ofItem ? std::optional<int>(1) : std::nullopt,
+             c.shown.empty() ? c.value : c.shown}};
+        EXPECT_EQ(note.unread, expected)
+            << cfop::nfe::FieldName(c.field) << " \"" << c.value << "\"";
+        EXPECT_FALSE(note.model && note.model != 55);
+        EXPECT_FALSE(note.idDest && note.idDest != 1);
+        EXPECT_FALSE(note.items.at(0).icmsCst && note.items.at(0).icmsCst != "00");
+        EXPECT_FALSE(note.items.at(0).icmsCsosn);
+        EXPECT_TRUE(!note.issueDay || c.field != Field::dhEmi);
+        EXPECT_TRUE(note.referencedKeys.empty());
+    }
+
+    // A CFOP not in the layout's form is kept as written, for the rejection that shows it.
+    for (const std::string cfop : {"51O2", "510", "05102", "0102", " 5102", "5102 "}) {
+        NoteSpec n;
+        n.items[0].cfop = cfop;
+        const cfop::nfe::Item& item = ReadNotes(NoteFile(n)).notes.at(0).items.at(0);
+        EXPECT_TRUE(item.hasCfop) << cfop;
+        EXPECT_FALSE(item.cfop) << cfop;
+        EXPECT_EQ(item.cfopWritten, cfop);
+    }
 }
 
 // The first occurrence of `from` in `text` replaced by `to`.
@@ -176,6 +330,14 @@ TEST(Reader, RefusesWhatIsNoNfeWithOneMessageAndItsKind)
         {"NFC-e event root", "<procEventoNFe" + ns + "/>",
          "the root element <procEventoNFe> is not an NF-e (nfeProc, NFe or enviNFe)",
          ReadFailure::notNfe},
+        {"namespace prefix", "<nfe:nfeProc xmlns:nfe=\"" + std::string(kNamespace) + "\"/>",
+         "the root element <nfe:nfeProc> has the namespace prefix \"nfe\"; an NF-e is written "
+         "without one (the authorisers refuse prefixes)",
+         ReadFailure::namespacePrefix},
+        {"namespace prefix on a note", "<p:NFe xmlns:p=\"" + std::string(kNamespace) + "\"/>",
+         "the root element <p:NFe> has the namespace prefix \"p\"; an NF-e is written without one "
+         "(the authorisers refuse prefixes)",
+         ReadFailure::namespacePrefix},
         {"no namespace", "<NFe><infNFe versao=\"4.00\"/></NFe>",
          "the root element <NFe> is not in the namespace http://www.portalfiscal.inf.br/nfe",
          ReadFailure::wrongNamespace},

@@ -50,18 +50,33 @@ TEST(Table, InForceFromItsFirstDay)
 
 TEST(Rules, AnswerEveryLineOfTheDataFile)
 {
-    const auto rows = ReadTsv("nfe-cfop-rules.tsv", 6);
+    const auto rows = ReadTsv("nfe-cfop-rules.tsv", 9);
+    ASSERT_EQ(rows.size(), 52u);
     ASSERT_EQ(cfop::nfe::Rules().size(), rows.size());
+    const auto day = [](const std::optional<cfop::Date>& d) {
+        return d ? cfop::FormatIsoDate(*d) : std::string();
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& f = rows[i];
         const cfop::nfe::Rule& rule = cfop::nfe::Rules()[i];
         EXPECT_EQ(rule.id, f[0]);
-        EXPECT_EQ(cfop::nfe::FindRule(f[0]), &rule);
         EXPECT_EQ(rule.cstat, std::stoi(f[1])) << f[0];
         EXPECT_EQ(cfop::nfe::ApplicationName(rule.application), f[2]) << f[0];
         EXPECT_EQ(rule.namesItem, f[3] == "yes") << f[0];
-        EXPECT_EQ(rule.message, f[4]) << f[0];
-        EXPECT_EQ(rule.source, f[5]) << f[0];
+        EXPECT_EQ(cfop::nfe::ModelsName(rule.models), f[4]) << f[0];
+        EXPECT_EQ(day(rule.validFrom), f[5]) << f[0];
+        EXPECT_EQ(day(rule.validTo), f[6]) << f[0];
+        EXPECT_EQ(rule.message, f[7]) << f[0];
+        EXPECT_EQ(rule.source, f[8]) << f[0];
+        // Found by any day it is in force: its first, its last, or the first the project dates.
+        const cfop::Date first = rule.validFrom.value_or(std::chrono::year{2024} / 6 / 1);
+        EXPECT_EQ(cfop::nfe::FindRule(f[0], first), &rule) << f[0];
+        EXPECT_EQ(cfop::nfe::FindRule(f[0], rule.validTo.value_or(std::chrono::year{2099} / 1 / 1)),
+                  &rule)
+            << f[0];
+        if (i == 0 || rows[i - 1][0] != f[0]) {
+            EXPECT_EQ(cfop::nfe::FindRule(f[0]), &rule);
+        }
     }
     EXPECT_EQ(cfop::nfe::FindRule("I08-99"), nullptr);
 }

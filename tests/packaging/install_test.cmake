@@ -52,7 +52,7 @@ expect_equal("${out}" "Venda de mercadoria adquirida ou recebida de terceiros
 CFOP Invalida!
 error: \"x\" is an invalid float
 546 entries, 594 tree nodes, 1101: Compra para industrialização
-5202 devolucao: 1, 22 rules, 518
+5202 devolucao: 1, 52 rules, 518
 " "consumer output")
 
 # A folder of notes checked through cfopnfe alone: a rejected note, one that passes in a

@@ -15,8 +15,9 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     const std::string_view operands[] = {folder};
-    const cfop::nfe::CheckCounts counts =
-        cfop::nfe::CheckInputs(operands, [&folder](const cfop::nfe::CheckedFile& file) {
+    const cfop::nfe::CheckCounts counts = cfop::nfe::CheckInputs(
+        operands, {std::nullopt, cfop::Day(2026, 6, 1)},
+        [&folder](const cfop::nfe::CheckedFile& file) {
             std::string_view name = file.name;
             if (name.starts_with(folder + "/"))
                 name.remove_prefix(folder.size() + 1);

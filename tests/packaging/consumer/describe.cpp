@@ -47,7 +47,9 @@ std::string CheckSummary()
         "<tpNF>1</tpNF></ide><det nItem=\"1\"><prod><CFOP>1102</CFOP></prod></det></infNFe></NFe>");
     std::string summary = "5202 devolucao: " + std::to_string(entry && entry->devolution) + ", " +
                           std::to_string(cfop::nfe::Rules().size()) + " rules";
-    for (const cfop::nfe::Rejection& r : cfop::nfe::Check(read.notes.at(0)))
+    for (const cfop::nfe::Rejection& r :
+         cfop::nfe::Check(read.notes.at(0), {std::nullopt, std::chrono::year{2026} / 11 / 20})
+             .rejections)
         summary += ", " + std::to_string(r.rule->cstat);
     return summary;
 }
