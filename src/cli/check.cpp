@@ -1,20 +1,25 @@
 // --check: the CFOPs of NF-e notes against the authorisation rules. The library reads and checks
-// the files (nfe/inputs.h); this writes each file's answers once it has been checked, so a file
-// that cannot be read leaves no half of its output behind, and sets the exit status.
+// the files (nfe/inputs.h) and resolves what the month holds (nfe/month.h: cancelled and denied
+// notes, copies); this writes each file's answers, file by file in the operands' order, once
+// every file is read (a cancellation may come last), and sets the exit status.
 #include "json_writer.h"
 #include "modes.h"
 #include "nfe/inputs.h"
+#include "nfe/month.h"
 #include "nfe/rules.h"
 #include "output.h"
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace cfopcli {
 namespace {
 
-using cfop::nfe::CheckedFile;
-using cfop::nfe::CheckedNote;
+using cfop::nfe::Month;
+using cfop::nfe::MonthFile;
+using cfop::nfe::MonthNote;
+using cfop::nfe::NoteState;
 using cfop::nfe::Rejection;
 
 class CheckOutput
@@ -22,17 +27,16 @@ class CheckOutput
 public:
     explicit CheckOutput(const Options& options) : options_(options) {}
 
-    void File(const CheckedFile& file)
+    void File(const Month& month, const MonthFile& file)
     {
         if (file.failure) {
             Failed(file);
             return;
         }
         const bool several = file.notes.size() > 1;
-        for (const CheckedNote& note : file.notes) {
-            if (!note.checked) {
-                Complain(file.name + ": " + (note.key.empty() ? "" : "note " + note.key + ": ") +
-                         "an NFC-e (model 65), not checked");
+        for (const MonthNote& note : file.notes) {
+            if (note.state != NoteState::checked) {
+                State(month, file, note);
                 continue;
             }
             for (const Rejection& r : note.rejections) {
@@ -46,12 +50,23 @@ public:
         text_.clear();
     }
 
-    int Finish(const cfop::nfe::CheckCounts& counts)
+    int Finish(const cfop::nfe::MonthCounts& counts)
     {
         if (options_.json)
             array_.Close();
         std::string summary = Count(counts.checked, "note") + " checked, " +
                               std::to_string(counts.rejected) + " rejected";
+        // Only what a month of plain notes never has, so their summary stays as it always was.
+        for (const auto& [n, what] :
+             {std::pair{counts.cancelled, "cancelled"}, std::pair{counts.denied, "denied"}}) {
+            if (n > 0)
+                summary += ", " + std::to_string(n) + " " + what;
+        }
+        if (counts.copies > 0)
+            summary +=
+                ", " + std::to_string(counts.copies) + (counts.copies == 1 ? " copy" : " copies");
+        if (counts.events > 0)
+            summary += ", " + Count(counts.events, "event");
         if (counts.unreadable > 0)
             summary += ", " + Count(counts.unreadable, "file") + " could not be read";
         Complain(summary);
@@ -64,13 +79,55 @@ private:
         return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
     }
 
-    void Failed(const CheckedFile& file)
+    void Failed(const MonthFile& file)
     {
         Complain(file.name + ": " + file.error);
         if (options_.json) {
             array_.Object().String("file", file.name).String("error", file.error);
             array_.Add();
         }
+    }
+
+    // A note that is not checked: one line on standard error, and for every state but an
+    // NFC-e's (which JSON has never listed) one object.
+    void State(const Month& month, const MonthFile& file, const MonthNote& note)
+    {
+        const std::string subject = file.name + ": note " + note.key + ": ";
+        const std::string& other = month.Files()[note.other].name;
+        switch (note.state) {
+        case NoteState::notChecked:
+            Complain(file.name + ": " + (note.key.empty() ? "" : "note " + note.key + ": ") +
+                     "an NFC-e (model 65), not checked");
+            return;
+        case NoteState::cancelled:
+            Complain(subject + "cancelled (event in " + other + "), not checked");
+            break;
+        case NoteState::denied:
+            Complain(subject + "denied (cStat " + std::to_string(note.protocolStatus.value_or(0)) +
+                     "), not checked");
+            break;
+        case NoteState::copy:
+            Complain(subject + "a copy of the note in " + other + ", not checked again");
+            break;
+        case NoteState::checked:
+            return;
+        }
+        if (!options_.json)
+            return;
+        JsonObject object = array_.Object();
+        object.String("file", file.name).String("key", note.key);
+        switch (note.state) {
+        case NoteState::cancelled:
+            object.String("state", "cancelled");
+            break;
+        case NoteState::denied:
+            object.String("state", "denied");
+            break;
+        default:
+            object.String("state", "copy").String("copy_of", other);
+            break;
+        }
+        array_.Add();
     }
 
     static std::string Line(const std::string& file, const std::string& key, const Rejection& r)
@@ -87,7 +144,7 @@ private:
         return line;
     }
 
-    void AddJson(const std::string& file, const CheckedNote& note, const Rejection& r)
+    void AddJson(const std::string& file, const MonthNote& note, const Rejection& r)
     {
         JsonObject object = array_.Object();
         object.String("file", file).String("key", note.key);
@@ -115,10 +172,14 @@ private:
 
 int RunCheck(const Options& options)
 {
+    Month month;
+    cfop::nfe::CheckInputs(options.operands,
+                           [&month](const cfop::nfe::CheckedFile& file) { month.Add(file); });
+    month.Resolve();
     CheckOutput output(options);
-    const cfop::nfe::CheckCounts counts = cfop::nfe::CheckInputs(
-        options.operands, [&output](const CheckedFile& file) { output.File(file); });
-    return output.Finish(counts);
+    for (const MonthFile& file : month.Files())
+        output.File(month, file);
+    return output.Finish(month.Counts());
 }
 
 } // namespace cfopcli

@@ -157,6 +157,7 @@ private:
         file_.failure.reset();
         file_.error.clear();
         file_.notes.clear();
+        file_.events.clear();
     }
 
     void Failed(ReadFailure kind, std::string error)
@@ -165,6 +166,7 @@ private:
         file_.failure = kind;
         file_.error = std::move(error);
         file_.notes.clear();
+        file_.events.clear();
         visit_(file_);
     }
 
@@ -183,7 +185,9 @@ private:
         }
         for (Note& note : read.notes) {
             CheckedNote& checked = file_.notes.emplace_back();
-            if (IsChecked(note)) {
+            checked.authorisation = AuthorisationOf(note);
+            checked.protocolStatus = note.protocolStatus;
+            if (IsChecked(note) && checked.authorisation != Authorisation::denied) {
                 checked.checked = true;
                 checked.rejections = Check(note);
                 ++counts_.checked;
@@ -191,6 +195,7 @@ private:
             }
             checked.key = std::move(note.key);
         }
+        file_.events = std::move(read.events);
         visit_(file_);
     }
 

@@ -26,9 +26,12 @@ namespace cfop::nfe {
 // A note of a file and what the rules say of it.
 struct CheckedNote
 {
-    std::string key;                   // as the reader gives it: without "NFe", shown short
-    bool checked = false;              // false for an NFC-e (model 65): the rules are not its own
+    std::string key;      // as the reader gives it: without "NFe", shown short
+    bool checked = false; // false for an NFC-e (model 65), whose rules these are not, and for a
+                          // denied note, which never stood
     std::vector<Rejection> rejections; // in Check()'s order; empty when it passed or is not checked
+    Authorisation authorisation = Authorisation::notSent; // from the note's own protocol
+    std::optional<int> protocolStatus;                    // that protocol's cStat
 };
 
 // One file as the source hands it over.
@@ -40,6 +43,7 @@ struct CheckedFile
     std::optional<ReadFailure> failure; // set when the file gives no notes
     std::string error;                  // the failure's message, without the name
     std::vector<CheckedNote> notes;     // in document order; empty when failure is set
+    std::vector<Event> events;          // an event file's events; empty when failure is set
 };
 
 struct CheckCounts

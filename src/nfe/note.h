@@ -47,6 +47,9 @@ struct Note
     std::optional<std::string> recipientId;              // dest/CNPJ or dest/CPF
     bool recipientHasIdEstrangeiro = false;              // dest/idEstrangeiro
     std::vector<Item> items;
+    // The answer of the authorising state that an nfeProc carries (protNFe/infProt/cStat):
+    // unset for a note not yet sent (a bare NFe, a batch) or a protocol without a readable cStat.
+    std::optional<int> protocolStatus;
 };
 
 } // namespace cfop::nfe

@@ -68,8 +68,10 @@ NoteSpec Rejected()
 
 TEST_F(CfopCheck, OneLinePerRejectionAndASummary)
 {
+    NoteSpec passes;
+    passes.key = FakeKey(2);
     const std::string bad = Put("nota.xml", NoteFile(Rejected()));
-    const std::string good = Put("boa.xml", NoteFile(NoteSpec{}));
+    const std::string good = Put("boa.xml", NoteFile(passes));
     Result r = Cfop({"--check", bad, good});
     EXPECT_EQ(r.out, bad + ": item 2: CFOP 1102: " + k518 + "\n");
     EXPECT_EQ(r.err, "cfop: 2 notes checked, 1 rejected\n");
@@ -145,14 +147,20 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
 
 TEST_F(CfopCheck, FolderInNameOrderAndStandardInput)
 {
-    const std::string rejected = NoteFile(Rejected());
-    Put("lote/b.xml", rejected);
-    Put("lote/a.xml", rejected);
-    Put("lote/sub/c.XML", rejected);
-    Put("lote/sub-2.xml", rejected); // after the folder sub, as a listing of lote shows them
+    // Each a note of its own: the same note twice would be a copy.
+    int number = 0;
+    const auto rejected = [&number] {
+        NoteSpec n = Rejected();
+        n.key = FakeKey(++number);
+        return NoteFile(n);
+    };
+    Put("lote/b.xml", rejected());
+    Put("lote/a.xml", rejected());
+    Put("lote/sub/c.XML", rejected());
+    Put("lote/sub-2.xml", rejected()); // after the folder sub, as a listing of lote shows them
     Put("lote/leia-me.txt", "not a note");
     Put("lote/vazia/d.xml.bak", "<NFe");
-    const Result r = Cfop({"--check", Dir() + "/lote", "-"}, runprocess::Text(rejected));
+    const Result r = Cfop({"--check", Dir() + "/lote", "-"}, runprocess::Text(rejected()));
     const std::string tail = ": item 2: CFOP 1102: " + k518;
     EXPECT_EQ(Lines(r.out),
               (std::vector<std::string>{Dir() + "/lote/a.xml" + tail, Dir() + "/lote/b.xml" + tail,
