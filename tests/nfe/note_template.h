@@ -1,6 +1,6 @@
 // Synthetic NF-e notes and their events for tests, fuzz seeds and benchmarks: small templates
-// whose fields a test changes one at a time. Every party is fictitious: fake CNPJs (11111111000191 issues,
-// 22222222000191 receives) and the homologation recipient name.
+// whose fields a test changes one at a time. Every party is fictitious: fake CNPJs (11111111000191
+// issues, 22222222000191 receives) and the homologation recipient name.
 #pragma once
 
 #include <string>
@@ -142,7 +142,8 @@ inline std::string EventFile(const EventSpec& e)
            "\" versao=\"1.00\">" + EventXml(e) +
            "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><cOrgao>35</cOrgao><cStat>" +
            e.answer + "</cStat><xMotivo>RESPOSTA DE TESTE</xMotivo><chNFe>" + e.key +
-           "</chNFe><tpEvento>" + e.type + "</tpEvento><nSeqEvento>1</nSeqEvento></infEvento>"
+           "</chNFe><tpEvento>" + e.type +
+           "</tpEvento><nSeqEvento>1</nSeqEvento></infEvento>"
            "</retEvento></procEventoNFe>";
 }
 
