@@ -27,23 +27,24 @@ class CheckOutput
 public:
     explicit CheckOutput(const Options& options) : options_(options) {}
 
-    void File(const Month& month, const MonthFile& file)
+    void File(const MonthFile& file)
     {
+        const std::string name(file.name);
         if (file.failure) {
-            Failed(file);
+            Failed(name, file);
             return;
         }
         const bool several = file.notes.size() > 1;
         for (const MonthNote& note : file.notes) {
             if (note.state != NoteState::checked) {
-                State(month, file, note);
+                State(name, note);
                 continue;
             }
             for (const Rejection& r : note.rejections) {
                 if (options_.json)
-                    AddJson(file.name, note, r);
+                    AddJson(name, note, r);
                 else
-                    text_ += Line(file.name, several ? note.key : std::string(), r);
+                    text_ += Line(name, several ? note.key : std::string_view(), r);
             }
         }
         Write(text_);
@@ -79,24 +80,25 @@ private:
         return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
     }
 
-    void Failed(const MonthFile& file)
+    void Failed(const std::string& name, const MonthFile& file)
     {
-        Complain(file.name + ": " + file.error);
+        Complain(name + ": " + std::string(file.error));
         if (options_.json) {
-            array_.Object().String("file", file.name).String("error", file.error);
+            array_.Object().String("file", name).String("error", file.error);
             array_.Add();
         }
     }
 
     // A note that is not checked: one line on standard error, and for every state but an
     // NFC-e's (which JSON has never listed) one object.
-    void State(const Month& month, const MonthFile& file, const MonthNote& note)
+    void State(const std::string& file, const MonthNote& note)
     {
-        const std::string subject = file.name + ": note " + note.key + ": ";
-        const std::string& other = month.Files()[note.other].name;
+        const std::string key(note.key);
+        const std::string subject = file + ": note " + key + ": ";
+        const std::string other(note.other);
         switch (note.state) {
         case NoteState::notChecked:
-            Complain(file.name + ": " + (note.key.empty() ? "" : "note " + note.key + ": ") +
+            Complain(file + ": " + (key.empty() ? "" : "note " + key + ": ") +
                      "an NFC-e (model 65), not checked");
             return;
         case NoteState::cancelled:
@@ -115,7 +117,7 @@ private:
         if (!options_.json)
             return;
         JsonObject object = array_.Object();
-        object.String("file", file.name).String("key", note.key);
+        object.String("file", file).String("key", note.key);
         switch (note.state) {
         case NoteState::cancelled:
             object.String("state", "cancelled");
@@ -130,11 +132,14 @@ private:
         array_.Add();
     }
 
-    static std::string Line(const std::string& file, const std::string& key, const Rejection& r)
+    static std::string Line(const std::string& file, std::string_view key, const Rejection& r)
     {
         std::string line = file + ": ";
-        if (!key.empty())
-            line += "note " + key + ": ";
+        if (!key.empty()) {
+            line += "note ";
+            line += key;
+            line += ": ";
+        }
         if (r.item)
             line += "item " + std::to_string(*r.item) + ": ";
         if (r.cfop)
@@ -177,8 +182,7 @@ int RunCheck(const Options& options)
                            [&month](const cfop::nfe::CheckedFile& file) { month.Add(file); });
     month.Resolve();
     CheckOutput output(options);
-    for (const MonthFile& file : month.Files())
-        output.File(month, file);
+    month.ForEachFile([&output](const MonthFile& file) { output.File(file); });
     return output.Finish(month.Counts());
 }
 

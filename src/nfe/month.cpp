@@ -2,6 +2,9 @@
 // denials by each note's own protocol.
 #include "nfe/month.h"
 
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace cfop::nfe {
@@ -14,79 +17,128 @@ int Rank(Authorisation authorisation)
     return authorisation == Authorisation::authorised || authorisation == Authorisation::denied;
 }
 
+std::uint32_t Index(std::size_t n)
+{
+    // Four thousand million notes or bytes of names would take far more than any month has.
+    if (n > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many notes for one check");
+    return static_cast<std::uint32_t>(n);
+}
+
 } // namespace
+
+Month::Text Month::Keep(std::string_view text)
+{
+    const Text kept{Index(text_.size()), Index(text.size())};
+    text_ += text;
+    Index(text_.size());
+    return kept;
+}
 
 void Month::Add(const CheckedFile& file)
 {
-    const auto index = static_cast<std::uint32_t>(files_.size());
-    MonthFile kept;
-    kept.name = file.name;
+    const std::uint32_t index = Index(files_.size());
+    File& kept = files_.emplace_back();
+    kept.name = Keep(file.name);
     kept.failure = file.failure;
-    kept.error = file.error;
-    if (file.failure)
+    if (file.failure) {
+        kept.error = Keep(file.error);
         ++counts_.unreadable;
-    kept.notes.reserve(file.notes.size());
+    }
+    kept.firstNote = Index(notes_.size());
+    kept.notes = Index(file.notes.size());
     for (const CheckedNote& note : file.notes) {
-        MonthNote& added = kept.notes.emplace_back();
-        added.key = note.key;
+        Note& added = notes_.emplace_back();
+        added.key = Keep(note.key);
+        added.file = index;
         added.checkable = note.checked;
-        if (note.checked && !note.rejections.empty())
-            added.rejections = note.rejections;
-        added.protocolStatus = note.protocolStatus;
         added.authorisation = note.authorisation;
+        if (note.protocolStatus && *note.protocolStatus >= 0 && *note.protocolStatus <= 999)
+            added.status = static_cast<std::int16_t>(*note.protocolStatus);
+        if (note.checked) {
+            added.firstRejection = Index(rejections_.size());
+            added.rejections = Index(note.rejections.size());
+            rejections_.insert(rejections_.end(), note.rejections.begin(), note.rejections.end());
+        }
     }
     counts_.events += static_cast<long>(file.events.size());
     for (const Event& event : file.events) {
         if (Cancels(event))
             cancellations_.try_emplace(event.key, index);
     }
-    files_.push_back(std::move(kept));
-
-    const std::vector<MonthNote>& notes = files_.back().notes;
-    for (std::uint32_t i = 0; i < notes.size(); ++i) {
-        // A note without a key cannot be told from another: never a copy.
-        if (notes[i].key.empty())
-            continue;
-        const auto [taken, added] = taken_.try_emplace(notes[i].key, NoteRef{index, i});
-        if (!added) {
-            const MonthNote& before = files_[taken->second.file].notes[taken->second.note];
-            if (Rank(notes[i].authorisation) > Rank(before.authorisation))
-                taken->second = NoteRef{index, i};
-        }
-    }
 }
 
 void Month::Resolve()
 {
-    for (std::uint32_t f = 0; f < files_.size(); ++f) {
-        std::vector<MonthNote>& notes = files_[f].notes;
-        for (std::uint32_t i = 0; i < notes.size(); ++i) {
-            MonthNote& note = notes[i];
-            const auto taken = note.key.empty() ? taken_.end() : taken_.find(note.key);
-            const auto cancelled =
-                note.key.empty() ? cancellations_.end() : cancellations_.find(note.key);
-            if (taken != taken_.end() && (taken->second.file != f || taken->second.note != i)) {
-                note.state = NoteState::copy;
-                note.other = taken->second.file;
-                ++counts_.copies;
-            } else if (note.authorisation == Authorisation::denied) {
-                note.state = NoteState::denied;
-                ++counts_.denied;
-            } else if (cancelled != cancellations_.end()) {
-                note.state = NoteState::cancelled;
-                note.other = cancelled->second;
-                ++counts_.cancelled;
-            } else if (!note.checkable) {
-                note.state = NoteState::notChecked;
-                ++counts_.notChecked;
-            } else {
-                note.state = NoteState::checked;
-                ++counts_.checked;
-                counts_.rejected += !note.rejections.empty();
-            }
-            if (note.state != NoteState::checked)
-                note.rejections = {};
+    // The notes that have a key, by key and then in the order read: each run of one key is a
+    // note and its copies. A note without a key cannot be told from another: never a copy.
+    std::vector<std::uint32_t> byKey;
+    for (std::uint32_t i = 0; i < notes_.size(); ++i) {
+        if (notes_[i].key.size > 0)
+            byKey.push_back(i);
+    }
+    std::stable_sort(byKey.begin(), byKey.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return View(notes_[a].key) < View(notes_[b].key);
+    });
+    for (std::size_t run = 0; run < byKey.size();) {
+        std::size_t end = run + 1;
+        std::uint32_t taken = byKey[run];
+        for (; end < byKey.size() && View(notes_[byKey[end]].key) == View(notes_[taken].key);
+             ++end) {
+            if (Rank(notes_[byKey[end]].authorisation) > Rank(notes_[taken].authorisation))
+                taken = byKey[end];
         }
+        for (std::size_t i = run; i < end; ++i) {
+            if (byKey[i] != taken) {
+                notes_[byKey[i]].state = NoteState::copy;
+                notes_[byKey[i]].other = notes_[taken].file;
+            }
+        }
+        run = end;
+    }
+
+    for (Note& note : notes_) {
+        if (note.state == NoteState::copy) {
+            ++counts_.copies;
+        } else if (note.authorisation == Authorisation::denied) {
+            note.state = NoteState::denied;
+            ++counts_.denied;
+        } else if (const auto cancelled = note.key.size == 0
+                                              ? cancellations_.end()
+                                              : cancellations_.find(std::string(View(note.key)));
+                   cancelled != cancellations_.end()) {
+            note.state = NoteState::cancelled;
+            note.other = cancelled->second;
+            ++counts_.cancelled;
+        } else if (!note.checkable) {
+            note.state = NoteState::notChecked;
+            ++counts_.notChecked;
+        } else {
+            ++counts_.checked;
+            counts_.rejected += note.rejections > 0;
+        }
+    }
+}
+
+void Month::ForEachFile(const std::function<void(const MonthFile&)>& visit) const
+{
+    std::vector<MonthNote> notes;
+    for (const File& file : files_) {
+        notes.clear();
+        for (std::uint32_t i = file.firstNote; i < file.firstNote + file.notes; ++i) {
+            const Note& note = notes_[i];
+            MonthNote& shown = notes.emplace_back();
+            shown.key = View(note.key);
+            shown.state = note.state;
+            if (note.state == NoteState::checked)
+                shown.rejections = std::span<const Rejection>(rejections_)
+                                       .subspan(note.firstRejection, note.rejections);
+            if (note.state == NoteState::copy || note.state == NoteState::cancelled)
+                shown.other = View(files_[note.other].name);
+            if (note.status >= 0)
+                shown.protocolStatus = note.status;
+        }
+        visit(MonthFile{View(file.name), file.failure, View(file.error), notes});
     }
 }
 

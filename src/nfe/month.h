@@ -1,15 +1,18 @@
 // What a month of files holds, once every file is read: the final state of each note, which the
 // files alone cannot tell. A cancellation may come in a file after its note's, and the same note
 // may come twice (the note as sent, then as authorised), so the files handed over by CheckInputs
-// are added as they come and resolved at the end. Only what an output needs is kept of each
-// file: its name, its failure, and per note the key, the rejections and the protocol, so a month
-// costs memory in proportion to its notes and a little more than a hundred bytes for each.
+// are added as they come and resolved at the end. Only what an output needs is kept, packed: the
+// names and keys in one block of text, a few numbers per note and per file, the rejections of
+// the notes that have any, so a month costs memory in proportion to its notes and about a
+// hundred bytes for each.
 #pragma once
 
 #include "nfe/inputs.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,7 +20,7 @@
 
 namespace cfop::nfe {
 
-enum class NoteState
+enum class NoteState : std::uint8_t
 {
     checked,    // checked against the rules: its rejections are the note's
     notChecked, // an NFC-e (model 65), whose rules these are not
@@ -26,24 +29,22 @@ enum class NoteState
     copy,       // another file holds the same note and was checked instead
 };
 
+// A note as a resolved month shows it. The views are valid while the Month lives.
 struct MonthNote
 {
-    std::string key;
+    std::string_view key;
     NoteState state = NoteState::checked;
-    std::vector<Rejection> rejections; // kept when checked; the rules' word on the others is moot
-    // copy: the file of the copy taken instead; cancelled: the file of the cancellation.
-    std::uint32_t other = 0;
+    std::span<const Rejection> rejections; // when checked; the rules' word on the others is moot
+    std::string_view other; // copy: the file of the copy taken instead; cancelled: the event's
     std::optional<int> protocolStatus; // the protocol's cStat (the reason of a denial)
-    Authorisation authorisation = Authorisation::notSent;
-    bool checkable = false; // CheckedNote::checked as handed over
 };
 
 struct MonthFile
 {
-    std::string name;
+    std::string_view name;
     std::optional<ReadFailure> failure;
-    std::string error;
-    std::vector<MonthNote> notes; // in document order
+    std::string_view error;
+    std::span<const MonthNote> notes; // in document order
 };
 
 struct MonthCounts
@@ -67,22 +68,50 @@ public:
     // Sets every note's final state and the counts. Call once, after the last Add.
     void Resolve();
 
-    // In the order added; each note's state is final after Resolve().
-    const std::vector<MonthFile>& Files() const { return files_; }
+    // Each file in the order added, with its notes' final states; the file handed over is valid
+    // for the call only.
+    void ForEachFile(const std::function<void(const MonthFile&)>& visit) const;
+
     const MonthCounts& Counts() const { return counts_; }
 
 private:
-    struct NoteRef
+    // A piece of text_.
+    struct Text
     {
-        std::uint32_t file;
-        std::uint32_t note;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
     };
 
-    std::vector<MonthFile> files_;
-    // Access key -> the note taken for it so far. The keys viewed are those of the notes in
-    // files_, whose elements never move once added (a MonthFile moves its notes' buffer whole).
-    std::unordered_map<std::string_view, NoteRef> taken_;
-    // Access key -> the file of the first registered cancellation.
+    struct Note
+    {
+        Text key;
+        std::uint32_t firstRejection = 0;
+        std::uint32_t rejections = 0;
+        std::uint32_t file = 0;   // the index of the note's file
+        std::uint32_t other = 0;  // a file's index
+        std::int16_t status = -1; // the protocol's cStat, -1 when none
+        Authorisation authorisation = Authorisation::notSent;
+        NoteState state = NoteState::checked;
+        bool checkable = false; // CheckedNote::checked as handed over
+    };
+
+    struct File
+    {
+        Text name;
+        Text error;
+        std::uint32_t firstNote = 0;
+        std::uint32_t notes = 0;
+        std::optional<ReadFailure> failure;
+    };
+
+    Text Keep(std::string_view text);
+    std::string_view View(Text text) const { return {text_.data() + text.offset, text.size}; }
+
+    std::string text_;
+    std::vector<File> files_;
+    std::vector<Note> notes_;
+    std::vector<Rejection> rejections_;
+    // Access key -> the file of the first registered cancellation; events are few.
     std::unordered_map<std::string, std::uint32_t> cancellations_;
     MonthCounts counts_;
 };

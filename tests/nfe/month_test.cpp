@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -68,14 +70,20 @@ std::vector<std::vector<Seen>> Resolved(const std::vector<CheckedFile>& files,
     for (const CheckedFile& file : files)
         month.Add(file);
     month.Resolve();
+    // The file a note points to, by its name: each test's files have names of their own.
+    std::vector<std::string> names;
+    for (const CheckedFile& file : files)
+        names.push_back(file.name);
     std::vector<std::vector<Seen>> seen;
-    for (const cfop::nfe::MonthFile& file : month.Files()) {
+    month.ForEachFile([&](const cfop::nfe::MonthFile& file) {
         seen.emplace_back();
         for (const cfop::nfe::MonthNote& note : file.notes) {
             const bool points = note.state == NoteState::copy || note.state == NoteState::cancelled;
-            seen.back().push_back({note.state, points ? note.other : 0});
+            const auto other = std::find(names.begin(), names.end(), note.other) - names.begin();
+            EXPECT_EQ(points, !note.other.empty()) << file.name;
+            seen.back().push_back({note.state, points ? static_cast<std::uint32_t>(other) : 0});
         }
-    }
+    });
     if (counts)
         *counts = month.Counts();
     return seen;
