@@ -58,7 +58,14 @@ Options:
                     or optional), and a summary on standard error. Each note
                     is checked on its own day of issue: --edition, --date and
                     --note do not combine with it. An NFC-e (model 65) is
-                    reported as not checked
+                    reported as not checked. Event files (procEventoNFe,
+                    evento, envEvento) are read too: a cancellation the state
+                    registered (110111 or 110112, answered 135, 136 or 155)
+                    cancels its note whatever file it comes in; other events
+                    are counted. Cancelled notes, notes whose protocol denies
+                    them (110, 301, 302, 303) and copies of a note already
+                    read (the same access key; the authorised copy is the one
+                    checked) are listed on standard error, not checked
   --json            print the results as one JSON array of objects (below)
   -h, --help        print this help and exit
   --version         print the version and the editions, and exit
@@ -96,7 +103,10 @@ JSON objects (edition 2024; edition window has no "edition", "valid_from",
             the whole note; "message" ends with " [nItem:2]" where the
             official one does. A file that could not be checked gives
             {"file": FILE, "error": WHAT IS WRONG} (and a line on standard
-            error).
+            error). A cancelled or denied note gives {"file": FILE, "key":
+            ACCESS KEY, "state": "cancelled"} or "denied", a copy {"file":
+            FILE, "key": ACCESS KEY, "state": "copy", "copy_of": FILE}, the
+            file of the copy checked.
 
 Exit status:
   0  every code was found, the search matched, the tree was printed, or
