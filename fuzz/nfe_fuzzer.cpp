@@ -1,7 +1,11 @@
-// libFuzzer harness for the NF-e reader and the rules: arbitrary bytes as a file given to
-// cfop --check. It checks what must hold for every input and aborts on the first violation:
-//   - the reader either reads one or more notes or gives one message with its kind, never both
-//     nor neither; the message is one line of valid UTF-8;
+// libFuzzer harness for the NF-e reader, the rules and a month's resolution: arbitrary bytes as
+// a file given to cfop --check. It checks what must hold for every input and aborts on the first
+// violation:
+//   - the reader reads one or more notes, or one or more events, or gives one message with its
+//     kind, never two of these nor none; the message is one line of valid UTF-8;
+//   - an event has its note's key (one line of UTF-8) and a six-digit type;
+//   - the same file read twice in a month: each note with a key is a copy the second time, and
+//     the first time in the state its own protocol and the file's events give it;
 //   - a file over the size limit is refused whatever it holds;
 //   - every rejection names a version of a rule in force on the day checked, for the note's
 //     model, with the number and CFOP of an item of its note (or neither, for a rule about the
@@ -9,8 +13,10 @@
 //   - every field reported unread is one of the note's, and its value is one line of UTF-8;
 //   - the day checked is the day given, else the day of issue, else today;
 //   - checking twice gives the same verdict.
-// The seeds in corpus-nfe/ are synthetic notes, so mutations reach the rules.
+// The seeds in corpus-nfe/ are synthetic notes and events, so mutations reach the rules and the
+// reading of events.
 #include "core/utf8.h"
+#include "nfe/month.h"
 #include "nfe/reader.h"
 #include "nfe/rules.h"
 
@@ -79,16 +85,64 @@ void CheckNote(const cfop::nfe::Note& note, const cfop::nfe::CheckDay& day)
     }
 }
 
+bool OneLine(std::string_view text)
+{
+    return cfop::utf8::IsValid(text) && text.find('\n') == std::string_view::npos;
+}
+
+// The file as the source of inputs would hand it over, added twice to one month.
+void CheckMonth(const cfop::nfe::ReadResult& read)
+{
+    cfop::nfe::CheckedFile file;
+    file.name = "a";
+    file.failure = read.failure;
+    file.error = read.error;
+    file.events = read.events;
+    for (const cfop::nfe::Note& note : read.notes) {
+        cfop::nfe::CheckedNote& checked = file.notes.emplace_back();
+        checked.key = note.key;
+        checked.authorisation = cfop::nfe::AuthorisationOf(note);
+        checked.protocolStatus = note.protocolStatus;
+        checked.nfce = cfop::nfe::IsNfce(note);
+        checked.checked = checked.authorisation != cfop::nfe::Authorisation::denied;
+    }
+    cfop::nfe::Month month;
+    month.Add(file);
+    file.name = "b";
+    month.Add(file);
+    month.Resolve();
+    int index = 0;
+    month.ForEachFile([&](const cfop::nfe::MonthFile& shown) {
+        if (shown.notes.size() != read.notes.size())
+            Violated("a month keeps every note of a file", shown.name);
+        for (std::size_t i = 0; i < shown.notes.size(); ++i) {
+            const cfop::nfe::MonthNote& note = shown.notes[i];
+            if (note.key != read.notes[i].key)
+                Violated("a month keeps each note's key", note.key);
+            const bool copy = note.state == cfop::nfe::NoteState::copy;
+            if (index == 1 && !note.key.empty() && (!copy || note.other != "a"))
+                Violated("a note read again is a copy of the first", note.key);
+            if (index == 0 && copy && note.other != "a")
+                Violated("a copy in the first file is a copy of a note of its own", note.key);
+        }
+        ++index;
+    });
+    const cfop::nfe::MonthCounts& counts = month.Counts();
+    if (counts.events != 2 * static_cast<long>(read.events.size()) ||
+        counts.unreadable != (read.failure ? 2 : 0))
+        Violated("a month counts every event and every unreadable file", read.error);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const cfop::nfe::ReadResult read = cfop::nfe::ReadNotes(bytes);
-    if (read.error.empty() == read.notes.empty() || read.failure.has_value() == read.error.empty())
-        Violated("either notes or a message with its kind", read.error);
-    if (!read.error.empty() &&
-        (!cfop::utf8::IsValid(read.error) || read.error.find('\n') != std::string::npos))
+    const int kinds = !read.notes.empty() + !read.events.empty() + !read.error.empty();
+    if (kinds != 1 || read.failure.has_value() == read.error.empty())
+        Violated("either notes, events or a message with its kind", read.error);
+    if (!read.error.empty() && !OneLine(read.error))
         Violated("a message is one line of UTF-8", read.error);
     using std::chrono::year;
     const cfop::nfe::Date today = year{2026} / 11 / 20;
@@ -98,6 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckNote(note, {year{2024} / 6 / 1, today});
         CheckNote(note, {year{2027} / 1 / 1, today});
     }
+    for (const cfop::nfe::Event& event : read.events) {
+        if (event.key.empty() || !OneLine(event.key) || event.type < 0 || event.type > 999999)
+            Violated("an event has its note's key and a six-digit type", event.key);
+    }
+    CheckMonth(read);
 
     // The same bytes past the limit are refused before they are parsed.
     if (size > 0 && size < 64) {

@@ -1,26 +1,31 @@
 // --check: the CFOPs of NF-e notes against the authorisation rules. The library reads and checks
-// the files (nfe/inputs.h); this writes each file's answers once it has been checked, so a file
-// that cannot be read leaves no half of its output behind, and sets the exit status.
+// the files (nfe/inputs.h) and resolves what the month holds (nfe/month.h: cancelled and denied
+// notes, copies); this writes each file's answers, file by file in the operands' order, once
+// every file is read (a cancellation may come last), and sets the exit status.
 #include "json_output.h"
 #include "modes.h"
 #include "nfe/inputs.h"
+#include "nfe/month.h"
 #include "nfe/rules.h"
 #include "output.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace cfopcli {
 namespace {
 
-using cfop::nfe::CheckedFile;
-using cfop::nfe::CheckedNote;
+using cfop::nfe::Month;
+using cfop::nfe::MonthFile;
+using cfop::nfe::MonthNote;
+using cfop::nfe::NoteState;
 using cfop::nfe::Rejection;
 using cfop::nfe::UnreadField;
 
 // The day a note was checked on, as a line says it when it is not its own day of issue.
-std::string CheckedOn(const CheckedNote& note)
+std::string CheckedOn(const MonthNote& note)
 {
     return "no readable ide/dhEmi: checked on the rules of " + cfop::FormatIsoDate(note.day) +
            " (today)";
@@ -39,38 +44,43 @@ class CheckOutput
 public:
     explicit CheckOutput(const Options& options) : options_(options) {}
 
-    void File(const CheckedFile& file)
+    void File(const MonthFile& file)
     {
+        const std::string name(file.name);
         if (file.failure) {
-            Failed(file);
+            Failed(name, file);
             return;
         }
         const bool several = file.notes.size() > 1;
-        for (const CheckedNote& note : file.notes) {
-            const std::string key = several ? note.key : std::string();
+        for (const MonthNote& note : file.notes) {
+            if (note.state != NoteState::checked) {
+                State(name, note);
+                continue;
+            }
+            const std::string key = several ? std::string(note.key) : std::string();
             if (note.dayFrom == cfop::nfe::DayFrom::today) {
                 Write(text_);
                 text_.clear();
-                Complain(Prefix(file.name, key) + CheckedOn(note));
+                Complain(Prefix(name, key) + CheckedOn(note));
             }
             for (const UnreadField& u : note.unread) {
                 if (options_.json)
-                    AddJson(file.name, note, u);
+                    AddJson(name, note, u);
                 else
-                    text_ += Line(file.name, key, u);
+                    text_ += Line(name, key, u);
             }
             for (const Rejection& r : note.rejections) {
                 if (options_.json)
-                    AddJson(file.name, note, r);
+                    AddJson(name, note, r);
                 else
-                    text_ += Line(file.name, key, r);
+                    text_ += Line(name, key, r);
             }
         }
         Write(text_);
         text_.clear();
     }
 
-    int Finish(const cfop::nfe::CheckCounts& counts)
+    int Finish(const cfop::nfe::MonthCounts& counts)
     {
         if (options_.json)
             array_.Close();
@@ -78,6 +88,17 @@ public:
                               std::to_string(counts.checked - counts.nfce) + " NF-e, " +
                               std::to_string(counts.nfce) + " NFC-e), " +
                               std::to_string(counts.rejected) + " rejected";
+        // Only what a month of plain notes never has, so their summary stays short.
+        for (const auto& [n, what] :
+             {std::pair{counts.cancelled, "cancelled"}, std::pair{counts.denied, "denied"}}) {
+            if (n > 0)
+                summary += ", " + std::to_string(n) + " " + what;
+        }
+        if (counts.copies > 0)
+            summary +=
+                ", " + std::to_string(counts.copies) + (counts.copies == 1 ? " copy" : " copies");
+        if (counts.events > 0)
+            summary += ", " + Count(counts.events, "event");
         if (counts.unreadable > 0)
             summary += ", " + Count(counts.unreadable, "file") + " could not be read";
         Complain(summary);
@@ -95,13 +116,51 @@ private:
         return file + ": " + (key.empty() ? "" : "note " + key + ": ");
     }
 
-    void Failed(const CheckedFile& file)
+    void Failed(const std::string& name, const MonthFile& file)
     {
-        Complain(file.name + ": " + file.error);
+        Complain(name + ": " + std::string(file.error));
         if (options_.json) {
-            array_.Object().String("file", file.name).String("error", file.error);
+            array_.Object().String("file", name).String("error", file.error);
             array_.Add();
         }
+    }
+
+    // A note that is not checked: one line on standard error, and one object.
+    void State(const std::string& file, const MonthNote& note)
+    {
+        const std::string key(note.key);
+        const std::string subject = file + ": note " + key + ": ";
+        const std::string other(note.other);
+        switch (note.state) {
+        case NoteState::cancelled:
+            Complain(subject + "cancelled (event in " + other + "), not checked");
+            break;
+        case NoteState::denied:
+            Complain(subject + "denied (cStat " + std::to_string(note.protocolStatus.value_or(0)) +
+                     "), not checked");
+            break;
+        case NoteState::copy:
+            Complain(subject + "a copy of the note in " + other + ", not checked again");
+            break;
+        case NoteState::checked:
+            return;
+        }
+        if (!options_.json)
+            return;
+        JsonObject object = array_.Object();
+        object.String("file", file).String("key", note.key);
+        switch (note.state) {
+        case NoteState::cancelled:
+            object.String("state", "cancelled");
+            break;
+        case NoteState::denied:
+            object.String("state", "denied");
+            break;
+        default:
+            object.String("state", "copy").String("copy_of", other);
+            break;
+        }
+        array_.Add();
     }
 
     static std::string Line(const std::string& file, const std::string& key, const Rejection& r)
@@ -129,7 +188,7 @@ private:
                "\" is not in the layout's form; the rules that read it were not applied\n";
     }
 
-    void AddJson(const std::string& file, const CheckedNote& note, const Rejection& r)
+    void AddJson(const std::string& file, const MonthNote& note, const Rejection& r)
     {
         JsonObject object = array_.Object();
         object.String("file", file).String("key", note.key);
@@ -154,7 +213,7 @@ private:
         array_.Add();
     }
 
-    void AddJson(const std::string& file, const CheckedNote& note, const UnreadField& u)
+    void AddJson(const std::string& file, const MonthNote& note, const UnreadField& u)
     {
         JsonObject object = array_.Object();
         object.String("file", file).String("key", note.key);
@@ -175,12 +234,15 @@ private:
 
 int RunCheck(const Options& options)
 {
-    CheckOutput output(options);
     const cfop::nfe::CheckDay day{options.dateGiven ? std::optional(options.day) : std::nullopt,
                                   options.day};
-    const cfop::nfe::CheckCounts counts = cfop::nfe::CheckInputs(
-        options.operands, day, [&output](const CheckedFile& file) { output.File(file); });
-    return output.Finish(counts);
+    Month month;
+    cfop::nfe::CheckInputs(options.operands, day,
+                           [&month](const cfop::nfe::CheckedFile& file) { month.Add(file); });
+    month.Resolve();
+    CheckOutput output(options);
+    month.ForEachFile([&output](const MonthFile& file) { output.File(file); });
+    return output.Finish(month.Counts());
 }
 
 } // namespace cfopcli

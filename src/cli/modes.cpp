@@ -176,10 +176,19 @@ constexpr std::array kModes = {
                 "                    --date, of that day; --edition and --note do not combine\n"
                 "                    with it. A field the rules read that is not in the\n"
                 "                    layout's form is one line of its own, and the rules that\n"
-                "                    read it are not applied to the note\n",
+                "                    read it are not applied to the note. Event files\n"
+                "                    (procEventoNFe, evento, envEvento) are read too: a\n"
+                "                    cancellation the state registered (110111 or 110112,\n"
+                "                    answered 135, 136 or 155) cancels its note whatever file\n"
+                "                    it comes in; other events are counted. Cancelled notes,\n"
+                "                    notes whose protocol denies them (110, 301, 302, 303) and\n"
+                "                    copies of a note already read (the same access key; the\n"
+                "                    authorised copy is the one checked) are listed on\n"
+                "                    standard error, not checked\n",
         .json = R"(  --check   {"file": FILE, "key": ACCESS KEY, "item": 2, "cfop": 1102,
-             "rule": "I08-10", "valid_from": "2024-06-01", "valid_to": null,
-             "cstat": 518, "application": "optional", "message": OFFICIAL MESSAGE}
+             "rule": "I08-10", "valid_from": null, "valid_to": null,
+             "cstat": 518, "application": "optional",
+             "message": OFFICIAL MESSAGE}
             one per rejection; "item" and "cfop" are null for a rule about
             the whole note; "valid_from" and "valid_to" are the days of the
             rule's version (null: in force before 2024-06-01, or still in
@@ -190,7 +199,10 @@ constexpr std::array kModes = {
             form gives {"file": FILE, "key": ACCESS KEY, "item": 2 or null,
             "field": "ide/idDest", "value": AS WRITTEN}. A file that could
             not be checked gives {"file": FILE, "error": WHAT IS WRONG} (and a
-            line on standard error).
+            line on standard error). A cancelled or denied note gives
+            {"file": FILE, "key": ACCESS KEY, "state": "cancelled"} or
+            "denied", a copy {"file": FILE, "key": ACCESS KEY, "state":
+            "copy", "copy_of": FILE}, the file of the copy checked.
 )",
     },
     ModeSpec{

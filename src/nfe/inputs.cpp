@@ -154,6 +154,7 @@ private:
         file_.failure.reset();
         file_.error.clear();
         file_.notes.clear();
+        file_.events.clear();
     }
 
     void Failed(ReadFailure kind, std::string error)
@@ -162,6 +163,7 @@ private:
         file_.failure = kind;
         file_.error = std::move(error);
         file_.notes.clear();
+        file_.events.clear();
         visit_(file_);
     }
 
@@ -180,18 +182,23 @@ private:
         }
         for (Note& note : read.notes) {
             CheckedNote& checked = file_.notes.emplace_back();
-            Verdict verdict = Check(note, day_);
             checked.nfce = IsNfce(note);
-            checked.checked = true;
-            checked.day = verdict.day;
-            checked.dayFrom = verdict.dayFrom;
-            checked.unread = std::move(verdict.unread);
-            checked.rejections = std::move(verdict.rejections);
-            ++counts_.checked;
-            counts_.nfce += checked.nfce;
-            counts_.rejected += !checked.Passed();
+            checked.authorisation = AuthorisationOf(note);
+            checked.protocolStatus = note.protocolStatus;
+            if (checked.authorisation != Authorisation::denied) {
+                Verdict verdict = Check(note, day_);
+                checked.checked = true;
+                checked.day = verdict.day;
+                checked.dayFrom = verdict.dayFrom;
+                checked.unread = std::move(verdict.unread);
+                checked.rejections = std::move(verdict.rejections);
+                ++counts_.checked;
+                counts_.nfce += checked.nfce;
+                counts_.rejected += !checked.Passed();
+            }
             checked.key = std::move(note.key);
         }
+        file_.events = std::move(read.events);
         visit_(file_);
     }
 

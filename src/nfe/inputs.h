@@ -26,13 +26,16 @@ namespace cfop::nfe {
 // A note of a file and what the rules say of it.
 struct CheckedNote
 {
-    std::string key;                   // as the reader gives it: without "NFe", shown short
-    bool nfce = false;                 // an NFC-e (model 65) rather than an NF-e
-    bool checked = false;              // checked against the rules
+    std::string key;   // as the reader gives it: without "NFe", shown short
+    bool nfce = false; // an NFC-e (model 65) rather than an NF-e
+    // Checked against the rules: false for a denied note, which never stood.
+    bool checked = false;
     Date day{};                        // the day whose rules it was checked on
     DayFrom dayFrom = DayFrom::issue;  // where that day came from
     std::vector<UnreadField> unread;   // fields not in the layout's form: their rules not applied
     std::vector<Rejection> rejections; // in Check()'s order; empty when it passed
+    Authorisation authorisation = Authorisation::notSent; // from the note's own protocol
+    std::optional<int> protocolStatus;                    // that protocol's cStat
 
     bool Passed() const { return unread.empty() && rejections.empty(); }
 };
@@ -46,6 +49,7 @@ struct CheckedFile
     std::optional<ReadFailure> failure; // set when the file gives no notes
     std::string error;                  // the failure's message, without the name
     std::vector<CheckedNote> notes;     // in document order; empty when failure is set
+    std::vector<Event> events;          // an event file's events; empty when failure is set
 };
 
 struct CheckCounts

@@ -117,6 +117,9 @@ struct Note
     std::vector<Item> items;
     std::optional<NoteAmounts> amounts; // read only when asked (ReadOptions::amounts)
     std::vector<UnreadField> unread;    // in document order
+    // The answer of the authorising state that an nfeProc carries (protNFe/infProt/cStat):
+    // unset for a note not yet sent (a bare NFe, a batch) or a protocol without a readable cStat.
+    std::optional<int> protocolStatus;
 };
 
 } // namespace cfop::nfe

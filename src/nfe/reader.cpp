@@ -486,6 +486,82 @@ std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note, const Rea
     return std::nullopt;
 }
 
+// The note's protocol in an nfeProc: its answer, and that it answers this note.
+std::optional<Refusal> ReadProtocol(const pugi::xml_node& protNFe, Note& note)
+{
+    if (!protNFe)
+        return std::nullopt;
+    if (const std::optional<std::string> status = Text(protNFe, "infProt/cStat"))
+        note.protocolStatus = Number(*status, 3);
+    const std::optional<std::string> key = Text(protNFe, "infProt/chNFe");
+    if (key && Shown(*key, 60) != note.key)
+        return Refusal{ReadFailure::protocolMismatch,
+                       "the protocol (protNFe) is for note " + Shown(*key, 60) + ", not for " +
+                           (note.key.empty() ? std::string("this note") : note.key)};
+    return std::nullopt;
+}
+
+// One evento element; `answer` is its retEvento, or null for an event not yet answered.
+std::optional<Refusal> ReadEvent(const pugi::xml_node& evento, const pugi::xml_node& answer,
+                                 Event& event)
+{
+    const pugi::xml_node inf = evento.child("infEvento");
+    if (!inf)
+        return Refusal{ReadFailure::badEvent, "evento has no infEvento"};
+    const std::optional<std::string> key = Text(inf, "chNFe");
+    if (!key || key->empty())
+        return Refusal{ReadFailure::badEvent, "the event has no chNFe (the note's access key)"};
+    event.key = Shown(*key, 60);
+    const std::optional<std::string> type = Text(inf, "tpEvento");
+    if (!type)
+        return Refusal{ReadFailure::badEvent, "the event has no tpEvento"};
+    const std::optional<int> number = type->size() == 6 ? Number(*type, 6) : std::nullopt;
+    if (!number)
+        return Refusal{ReadFailure::badEvent,
+                       "tpEvento \"" + Shown(*type) + "\" is not an event type (six digits)"};
+    event.type = *number;
+    if (!answer)
+        return std::nullopt;
+    const std::optional<std::string> status = Text(answer, "infEvento/cStat");
+    event.answer = status ? Number(*status, 3) : std::nullopt;
+    if (!event.answer)
+        return Refusal{ReadFailure::badEvent, "the answer (retEvento) has no cStat"};
+    const std::optional<std::string> answered = Text(answer, "infEvento/chNFe");
+    if (answered && Shown(*answered, 60) != event.key)
+        return Refusal{ReadFailure::protocolMismatch, "the answer (retEvento) is for note " +
+                                                          Shown(*answered, 60) + ", not for " +
+                                                          event.key};
+    return std::nullopt;
+}
+
+// The events of procEventoNFe, evento or envEvento.
+std::optional<Refusal> ReadEvents(const pugi::xml_node& root, std::string_view name,
+                                  std::vector<Event>& events)
+{
+    if (name == "evento")
+        return ReadEvent(root, pugi::xml_node(), events.emplace_back());
+    if (name == "procEventoNFe") {
+        const pugi::xml_node evento = root.child("evento");
+        if (!evento)
+            return Refusal{ReadFailure::emptyBatch, "procEventoNFe holds no evento"};
+        const pugi::xml_node answer = root.child("retEvento");
+        if (!answer)
+            return Refusal{ReadFailure::badEvent, "procEventoNFe has no answer (retEvento)"};
+        return ReadEvent(evento, answer, events.emplace_back());
+    }
+    // A batch as sent: no answers yet. A bad event is named by its place in the batch.
+    for (const pugi::xml_node& evento : root.children("evento")) {
+        if (std::optional<Refusal> refusal =
+                ReadEvent(evento, pugi::xml_node(), events.emplace_back())) {
+            refusal->message = "evento " + std::to_string(events.size()) + ": " + refusal->message;
+            return refusal;
+        }
+    }
+    if (events.empty())
+        return Refusal{ReadFailure::emptyBatch, "envEvento holds no evento"};
+    return std::nullopt;
+}
+
 ReadResult Failure(ReadFailure kind, std::string error)
 {
     ReadResult result;
@@ -495,6 +571,30 @@ ReadResult Failure(ReadFailure kind, std::string error)
 }
 
 } // namespace
+
+Authorisation AuthorisationOf(const Note& note)
+{
+    if (!note.protocolStatus)
+        return Authorisation::notSent;
+    switch (*note.protocolStatus) {
+    case 100:
+    case 150:
+        return Authorisation::authorised;
+    case 110:
+    case 301:
+    case 302:
+    case 303:
+        return Authorisation::denied;
+    default:
+        return Authorisation::other;
+    }
+}
+
+bool Cancels(const Event& event)
+{
+    return (event.type == 110111 || event.type == 110112) && event.answer &&
+           (*event.answer == 135 || *event.answer == 136 || *event.answer == 155);
+}
 
 ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
 {
@@ -549,7 +649,8 @@ ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
                                "\"; an NF-e is written without one (the "
                                "authorisers refuse prefixes)");
     }
-    if (name != "nfeProc" && name != "NFe" && name != "enviNFe")
+    const bool events = name == "procEventoNFe" || name == "evento" || name == "envEvento";
+    if (name != "nfeProc" && name != "NFe" && name != "enviNFe" && !events)
         return Failure(ReadFailure::notNfe, "the root element <" + Shown(name) +
                                                 "> is not an NF-e (nfeProc, NFe or enviNFe)");
     if (root.attribute("xmlns").value() != kNamespace)
@@ -558,6 +659,11 @@ ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
                                                         std::string(kNamespace));
 
     ReadResult result;
+    if (events) {
+        if (std::optional<Refusal> refusal = ReadEvents(root, name, result.events))
+            return Failure(refusal->kind, std::move(refusal->message));
+        return result;
+    }
     const auto read = [&result, &options](const pugi::xml_node& nfe) {
         Note note;
         std::optional<Refusal> refusal = ReadNote(nfe, note, options);
@@ -575,6 +681,8 @@ ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
         }
         if (result.notes.empty())
             refusal = Refusal{ReadFailure::emptyBatch, std::string(name) + " holds no NFe"};
+        else if (!refusal && name == "nfeProc")
+            refusal = ReadProtocol(root.child("protNFe"), result.notes.front());
     }
     if (refusal)
         return Failure(refusal->kind, std::move(refusal->message));

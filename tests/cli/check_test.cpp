@@ -73,8 +73,10 @@ NoteSpec Rejected()
 
 TEST_F(CfopCheck, OneLinePerRejectionAndASummary)
 {
+    NoteSpec passes;
+    passes.key = FakeKey(2);
     const std::string bad = Put("nota.xml", NoteFile(Rejected()));
-    const std::string good = Put("boa.xml", NoteFile(NoteSpec{}));
+    const std::string good = Put("boa.xml", NoteFile(passes));
     Result r = Cfop({"--check", bad, good});
     EXPECT_EQ(r.out, bad + ": item 2: CFOP 1102: " + k518 + "\n");
     EXPECT_EQ(r.err, "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 1 rejected\n");
@@ -154,14 +156,20 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
 
 TEST_F(CfopCheck, FolderInNameOrderAndStandardInput)
 {
-    const std::string rejected = NoteFile(Rejected());
-    Put("lote/b.xml", rejected);
-    Put("lote/a.xml", rejected);
-    Put("lote/sub/c.XML", rejected);
-    Put("lote/sub-2.xml", rejected); // after the folder sub, as a listing of lote shows them
+    // Each a note of its own: the same note twice would be a copy.
+    int number = 0;
+    const auto rejected = [&number] {
+        NoteSpec n = Rejected();
+        n.key = FakeKey(++number);
+        return NoteFile(n);
+    };
+    Put("lote/b.xml", rejected());
+    Put("lote/a.xml", rejected());
+    Put("lote/sub/c.XML", rejected());
+    Put("lote/sub-2.xml", rejected()); // after the folder sub, as a listing of lote shows them
     Put("lote/leia-me.txt", "not a note");
     Put("lote/vazia/d.xml.bak", "<NFe");
-    const Result r = Cfop({"--check", Dir() + "/lote", "-"}, runprocess::Text(rejected));
+    const Result r = Cfop({"--check", Dir() + "/lote", "-"}, runprocess::Text(rejected()));
     const std::string tail = ": item 2: CFOP 1102: " + k518;
     EXPECT_EQ(Lines(r.out),
               (std::vector<std::string>{Dir() + "/lote/a.xml" + tail, Dir() + "/lote/b.xml" + tail,
@@ -236,6 +244,114 @@ TEST_F(CfopCheck, EachBadFileHasOneLineAndTheOthersAreStillChecked)
         r.err,
         expectedErr +
             "cfop: 1 note checked (1 NF-e, 0 NFC-e), 1 rejected, 8 files could not be read\n");
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+// A month as offices get it: notes beside their events and copies. Each state is one line on
+// standard error at its note's place, the rejections of notes that stand on standard output.
+TEST_F(CfopCheck, CancelledDeniedAndCopiesAreListedNotChecked)
+{
+    NoteSpec cancelled = Rejected(); // its rejection is not reported: the note no longer stands
+    NoteSpec substituted;
+    substituted.key = FakeKey(2);
+    NoteSpec refusedCancel = Rejected();
+    refusedCancel.key = FakeKey(3);
+    NoteSpec denied;
+    denied.key = FakeKey(4);
+    NoteSpec twice = Rejected();
+    twice.key = FakeKey(5);
+    EventSpec cancel;
+    EventSpec bySubstitution;
+    bySubstitution.key = substituted.key;
+    bySubstitution.type = "110112";
+    bySubstitution.answer = "155";
+    EventSpec refused;
+    refused.key = refusedCancel.key;
+    refused.answer = "573";
+    EventSpec correction;
+    correction.key = twice.key;
+    correction.type = "110110";
+
+    // In name order: the cancellation by substitution comes before its note, in the same folder.
+    const std::string folder = Dir() + "/mes";
+    Put("mes/a-evento.xml", EventFile(bySubstitution));
+    Put("mes/b-nota.xml", AuthorisedFile(substituted));
+    const std::string note = Put("nota.xml", AuthorisedFile(cancelled));
+    const std::string sent = Put("enviada.xml", NoteFile(twice)); // the authorised copy wins
+    const std::string authorised = Put("autorizada.xml", AuthorisedFile(twice));
+    const std::string again = Put("autorizada-2.xml", AuthorisedFile(twice));
+    const std::string keeps = Put("recusado.xml", AuthorisedFile(refusedCancel));
+    const std::string deniedFile = Put("denegada.xml", AuthorisedFile(denied, "302"));
+    const std::string events = Put("eventos.xml", EventFile(refused));
+    const std::string batch = Put("lote-eventos.xml", EventBatchFile({cancel, correction}));
+    const std::string cancelFile = Put("cancelamento.xml", EventFile(cancel)); // after its note
+    const std::vector<std::string> files = {folder, note,       sent,   authorised, again,
+                                            keeps,  deniedFile, events, batch,      cancelFile};
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), files.begin(), files.end());
+
+    Result r = Cfop(args);
+    EXPECT_EQ(r.out, authorised + ": item 2: CFOP 1102: " + k518 + "\n" + keeps +
+                         ": item 2: CFOP 1102: " + k518 + "\n");
+    EXPECT_EQ(r.err,
+              "cfop: " + folder + "/b-nota.xml: note " + substituted.key +
+                  ": cancelled (event in " + folder +
+                  "/a-evento.xml), not checked\n"
+                  "cfop: " +
+                  note + ": note " + cancelled.key + ": cancelled (event in " + cancelFile +
+                  "), not checked\n"
+                  "cfop: " +
+                  sent + ": note " + twice.key + ": a copy of the note in " + authorised +
+                  ", not checked again\n"
+                  "cfop: " +
+                  again + ": note " + twice.key + ": a copy of the note in " + authorised +
+                  ", not checked again\n"
+                  "cfop: " +
+                  deniedFile + ": note " + denied.key +
+                  ": denied (cStat 302), not checked\n"
+                  "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 2 cancelled, 1 denied, 2 copies, 5 events\n");
+    EXPECT_EQ(r.exitCode, 1);
+
+    args.insert(args.begin(), "--json");
+    r = Cfop(args);
+    const Json doc = ParseJson(r.out);
+    ASSERT_EQ(doc.size(), 7u);
+    EXPECT_EQ(
+        doc[0],
+        (Json{{"file", folder + "/b-nota.xml"}, {"key", substituted.key}, {"state", "cancelled"}}));
+    EXPECT_EQ(doc[1], (Json{{"file", note}, {"key", cancelled.key}, {"state", "cancelled"}}));
+    EXPECT_EQ(
+        doc[2],
+        (Json{{"file", sent}, {"key", twice.key}, {"state", "copy"}, {"copy_of", authorised}}));
+    EXPECT_EQ(Keys(doc[2]), (std::vector<std::string>{"file", "key", "state", "copy_of"}));
+    EXPECT_EQ(doc[3].at("file"), authorised);
+    EXPECT_EQ(doc[3].at("rule"), "I08-10");
+    EXPECT_EQ(
+        doc[4],
+        (Json{{"file", again}, {"key", twice.key}, {"state", "copy"}, {"copy_of", authorised}}));
+    EXPECT_EQ(doc[5].at("file"), keeps);
+    EXPECT_EQ(doc[6], (Json{{"file", deniedFile}, {"key", denied.key}, {"state", "denied"}}));
+    EXPECT_EQ(r.exitCode, 1);
+
+    // A state alone does not fail the run; a batch of events as sent cancels nothing.
+    r = Cfop({"--check", deniedFile, Put("so-envio.xml", EventBatchFile({EventSpec{}})),
+              Put("so-nota.xml", NoteFile(NoteSpec{}))});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "cfop: " + deniedFile + ": note " + denied.key +
+                         ": denied (cStat 302), not checked\n"
+                         "cfop: 1 note checked (1 NF-e, 0 NFC-e), 0 rejected, 1 denied, 1 event\n");
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(CfopCheck, ABrokenEventIsAFileThatCouldNotBeRead)
+{
+    std::string broken = EventFile(EventSpec{});
+    broken.replace(broken.rfind("<cStat>135</cStat>"), 18, "");
+    const std::string file = Put("evento.xml", broken);
+    const Result r = Cfop({"--check", file});
+    EXPECT_EQ(r.err, "cfop: " + file +
+                         ": the answer (retEvento) has no cStat\n"
+                         "cfop: 0 notes checked (0 NF-e, 0 NFC-e), 0 rejected, 1 file could not be read\n");
     EXPECT_EQ(r.exitCode, 2);
 }
 

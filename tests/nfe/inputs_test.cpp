@@ -164,8 +164,7 @@ TEST_F(Inputs, EachFailureHasItsKindAndTheFilesAfterItAreRead)
         {"quebrada.xml", "<NFe", ReadFailure::malformed,
          "malformed XML at line 1, column 4: Error parsing start element tag"},
         {"evento.xml", std::string("<procEventoNFe xmlns=\"") + kNamespace + "\"/>",
-         ReadFailure::notNfe,
-         "the root element <procEventoNFe> is not an NF-e (nfeProc, NFe or enviNFe)"},
+         ReadFailure::emptyBatch, "procEventoNFe holds no evento"},
         {"lote.xml", brokenBatch, ReadFailure::noInfNFe, "NFe has no infNFe"},
     };
     std::vector<std::string> operands;

@@ -1,6 +1,6 @@
-// Synthetic NF-e notes for tests, fuzz seeds and benchmarks: one small template whose fields a
-// test changes one at a time. Every party is fictitious: fake CNPJs (11111111000191 issues,
-// 22222222000191 receives) and the homologation recipient name.
+// Synthetic NF-e notes and their events for tests, fuzz seeds and benchmarks: small templates
+// whose fields a test changes one at a time. Every party is fictitious: fake CNPJs (11111111000191
+// issues, 22222222000191 receives) and the homologation recipient name.
 #pragma once
 
 #include <optional>
@@ -100,12 +100,22 @@ inline std::string NoteFile(const NoteSpec& n)
     return kDeclaration + NFeXml(n);
 }
 
-// An authorised note: the signed note and its protocol.
-inline std::string AuthorisedFile(const NoteSpec& n)
+// A note as the state answered it: the signed note and its protocol, authorised (100) unless
+// `cStat` says otherwise (110, 301, 302, 303: denied).
+inline std::string AuthorisedFile(const NoteSpec& n, const std::string& cStat = "100")
 {
     return kDeclaration + std::string("<nfeProc xmlns=\"") + kNamespace + "\" versao=\"4.00\">" +
            NFeXml(n, true) + "<protNFe versao=\"4.00\"><infProt><chNFe>" + n.key +
-           "</chNFe><cStat>100</cStat></infProt></protNFe></nfeProc>";
+           "</chNFe><cStat>" + cStat + "</cStat></infProt></protNFe></nfeProc>";
+}
+
+// The access key of the template's issuer for note number `n` (1 to 99,999,999): as fake as the
+// template's own, which is number 1.
+inline std::string FakeKey(int n)
+{
+    std::string number = std::to_string(n);
+    number.insert(0, 9 - number.size(), '0');
+    return "3526091111111100019155001" + number + "1" + number.substr(1) + "0";
 }
 
 // A batch of notes as sent for authorisation.
@@ -116,6 +126,48 @@ inline std::string BatchFile(const std::vector<NoteSpec>& notes)
     for (const NoteSpec& n : notes)
         x += NFeXml(n, true);
     return x + "</enviNFe>";
+}
+
+struct EventSpec
+{
+    std::string key = NoteSpec{}.key; // infEvento/chNFe
+    std::string type = "110111";      // cancellation; 110112 by substitution, 110110 correction
+    std::string answer = "135";       // retEvento's cStat: registered; 573 and others refuse
+};
+
+// The evento element, signed, as the issuer sends it.
+inline std::string EventXml(const EventSpec& e)
+{
+    return "<evento versao=\"1.00\"><infEvento Id=\"ID" + e.type + e.key +
+           "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11111111000191</CNPJ><chNFe>" + e.key +
+           "</chNFe><dhEvento>2026-09-11T10:00:00-03:00</dhEvento><tpEvento>" + e.type +
+           "</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento "
+           "versao=\"1.00\"><descEvento>EVENTO DE TESTE</descEvento><xJust>TESTE EM AMBIENTE DE "
+           "HOMOLOGACAO</xJust></detEvento></infEvento><Signature "
+           "xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/>"
+           "<SignatureValue>AAAA</SignatureValue></Signature></evento>";
+}
+
+// An event and the state's answer to it.
+inline std::string EventFile(const EventSpec& e)
+{
+    return kDeclaration + std::string("<procEventoNFe xmlns=\"") + kNamespace +
+           "\" versao=\"1.00\">" + EventXml(e) +
+           "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><cOrgao>35</cOrgao><cStat>" +
+           e.answer + "</cStat><xMotivo>RESPOSTA DE TESTE</xMotivo><chNFe>" + e.key +
+           "</chNFe><tpEvento>" + e.type +
+           "</tpEvento><nSeqEvento>1</nSeqEvento></infEvento>"
+           "</retEvento></procEventoNFe>";
+}
+
+// A batch of events as sent, not yet answered.
+inline std::string EventBatchFile(const std::vector<EventSpec>& events)
+{
+    std::string x = kDeclaration + std::string("<envEvento xmlns=\"") + kNamespace +
+                    "\" versao=\"1.00\"><idLote>1</idLote>";
+    for (const EventSpec& e : events)
+        x += EventXml(e);
+    return x + "</envEvento>";
 }
 
 } // namespace cfop::nfe::testing

@@ -1,5 +1,5 @@
-// Reading files: each envelope, both layouts, and the files that are no NF-e, each refused with
-// one message that says what is wrong.
+// Reading files: each envelope, both layouts, the events and each note's protocol, and the files
+// that are no NF-e, each refused with one message that says what is wrong.
 #include "nfe/reader.h"
 #include "nfe/rules.h"
 #include "note_template.h"
@@ -327,8 +327,8 @@ TEST(Reader, RefusesWhatIsNoNfeWithOneMessageAndItsKind)
          ReadFailure::doctype},
         {"wrong root", "<nota" + ns + "/>",
          "the root element <nota> is not an NF-e (nfeProc, NFe or enviNFe)", ReadFailure::notNfe},
-        {"NFC-e event root", "<procEventoNFe" + ns + "/>",
-         "the root element <procEventoNFe> is not an NF-e (nfeProc, NFe or enviNFe)",
+        {"answer to a batch of events", "<retEnvEvento" + ns + "/>",
+         "the root element <retEnvEvento> is not an NF-e (nfeProc, NFe or enviNFe)",
          ReadFailure::notNfe},
         {"namespace prefix", "<nfe:nfeProc xmlns:nfe=\"" + std::string(kNamespace) + "\"/>",
          "the root element <nfe:nfeProc> has the namespace prefix \"nfe\"; an NF-e is written "
@@ -387,6 +387,131 @@ TEST(Reader, ShowsValuesOfTheFileShortAndOnOneLine)
         ReadNotes("<NFe" + ns + "><infNFe versao=\"4.00&#10;" + std::string(60, 'x') + "\"/></NFe>")
             .error,
         "layout version \"4.00?" + std::string(35, 'x') + "...\" is not read (4.00 and 3.10 are)");
+}
+
+TEST(Reader, ReadsTheEventsOfEachEnvelope)
+{
+    EventSpec correction;
+    correction.type = "110110";
+    correction.key = FakeKey(2);
+
+    const auto answered = ReadNotes(EventFile(EventSpec{}));
+    ASSERT_EQ(answered.error, "");
+    EXPECT_TRUE(answered.notes.empty());
+    ASSERT_EQ(answered.events.size(), 1u);
+    EXPECT_EQ(answered.events[0].key, NoteSpec{}.key);
+    EXPECT_EQ(answered.events[0].type, 110111);
+    EXPECT_EQ(answered.events[0].answer, 135);
+
+    const auto alone = ReadNotes(kDeclaration + std::string("<evento xmlns=\"") + kNamespace +
+                                 "\"" + EventXml(correction).substr(7));
+    ASSERT_EQ(alone.error, "");
+    ASSERT_EQ(alone.events.size(), 1u);
+    EXPECT_EQ(alone.events[0].key, correction.key);
+    EXPECT_EQ(alone.events[0].type, 110110);
+    EXPECT_FALSE(alone.events[0].answer);
+
+    const auto batch = ReadNotes(EventBatchFile({EventSpec{}, correction}));
+    ASSERT_EQ(batch.error, "");
+    ASSERT_EQ(batch.events.size(), 2u);
+    EXPECT_EQ(batch.events[1].type, 110110);
+    EXPECT_FALSE(batch.events[0].answer); // sent, not answered: cancels nothing
+}
+
+TEST(Reader, OnlyARegisteredCancellationCancels)
+{
+    using cfop::nfe::Cancels;
+    using cfop::nfe::Event;
+    const std::string key = NoteSpec{}.key;
+    for (const int type : {110111, 110112}) {
+        for (const int answer : {135, 136, 155})
+            EXPECT_TRUE(Cancels(Event{key, type, answer})) << type << " " << answer;
+        for (const int answer : {573, 580, 650, 100})
+            EXPECT_FALSE(Cancels(Event{key, type, answer})) << type << " " << answer;
+        EXPECT_FALSE(Cancels(Event{key, type, std::nullopt})) << type;
+    }
+    for (const int type : {110110, 210200, 210240, 110140})
+        EXPECT_FALSE(Cancels(Event{key, type, 135})) << type;
+}
+
+TEST(Reader, RefusesAnEventWithoutWhatEveryEventHas)
+{
+    const std::string ns = std::string(" xmlns=\"") + kNamespace + "\"";
+    const std::string event = EventFile(EventSpec{});
+    const auto without = [&event](const std::string& element) {
+        std::string bytes = event;
+        const std::size_t at = bytes.find("<" + element + ">");
+        const std::size_t end = bytes.find("</" + element + ">", at) + element.size() + 3;
+        return bytes.erase(at, end - at);
+    };
+    // The first `from` (the event's) or the last (its answer's) made `to`.
+    const auto replaced = [&event](const std::string& from, const std::string& to, bool last) {
+        std::string bytes = event;
+        return bytes.replace(last ? bytes.rfind(from) : bytes.find(from), from.size(), to);
+    };
+    EventSpec second;
+    second.type = "11011X";
+    const BadFile cases[] = {
+        {"procEventoNFe without evento", "<procEventoNFe" + ns + "/>",
+         "procEventoNFe holds no evento", ReadFailure::emptyBatch},
+        {"envEvento without evento", "<envEvento" + ns + "><idLote>1</idLote></envEvento>",
+         "envEvento holds no evento", ReadFailure::emptyBatch},
+        {"no answer", "<procEventoNFe" + ns + ">" + EventXml(EventSpec{}) + "</procEventoNFe>",
+         "procEventoNFe has no answer (retEvento)", ReadFailure::badEvent},
+        {"no infEvento", "<evento" + ns + "><Signature/></evento>", "evento has no infEvento",
+         ReadFailure::badEvent},
+        {"no chNFe",
+         "<evento" + ns + "><infEvento><tpEvento>110111</tpEvento></infEvento></evento>",
+         "the event has no chNFe (the note's access key)", ReadFailure::badEvent},
+        {"no tpEvento", without("tpEvento"), "the event has no tpEvento", ReadFailure::badEvent},
+        {"tpEvento of five digits", replaced(">110111<", ">11011<", false),
+         "tpEvento \"11011\" is not an event type (six digits)", ReadFailure::badEvent},
+        {"answer without cStat", replaced("<cStat>135</cStat>", "", true),
+         "the answer (retEvento) has no cStat", ReadFailure::badEvent},
+        {"answer for another note",
+         replaced("<chNFe>" + NoteSpec{}.key, "<chNFe>" + FakeKey(9), true),
+         "the answer (retEvento) is for note " + FakeKey(9) + ", not for " + NoteSpec{}.key,
+         ReadFailure::protocolMismatch},
+        {"a bad event in a batch", EventBatchFile({EventSpec{}, second}),
+         "evento 2: tpEvento \"11011X\" is not an event type (six digits)", ReadFailure::badEvent},
+    };
+    for (const BadFile& c : cases) {
+        const auto read = ReadNotes(c.bytes);
+        EXPECT_TRUE(read.notes.empty() && read.events.empty()) << c.name;
+        EXPECT_EQ(read.failure, c.kind) << c.name;
+        EXPECT_EQ(read.error, c.error) << c.name;
+    }
+}
+
+TEST(Reader, TheProtocolTellsWhetherTheNoteWasAuthorised)
+{
+    using cfop::nfe::Authorisation;
+    const struct
+    {
+        std::string cStat;
+        Authorisation authorisation;
+    } cases[] = {
+        {"100", Authorisation::authorised}, {"150", Authorisation::authorised},
+        {"110", Authorisation::denied},     {"301", Authorisation::denied},
+        {"302", Authorisation::denied},     {"303", Authorisation::denied},
+        {"204", Authorisation::other},      {"", Authorisation::notSent},
+    };
+    for (const auto& c : cases) {
+        const auto read = ReadNotes(AuthorisedFile(NoteSpec{}, c.cStat));
+        ASSERT_EQ(read.error, "") << c.cStat;
+        EXPECT_EQ(cfop::nfe::AuthorisationOf(read.notes.at(0)), c.authorisation) << c.cStat;
+    }
+    EXPECT_EQ(cfop::nfe::AuthorisationOf(ReadNotes(NoteFile(NoteSpec{})).notes.at(0)),
+              Authorisation::notSent);
+    EXPECT_EQ(cfop::nfe::AuthorisationOf(ReadNotes(BatchFile({NoteSpec{}})).notes.at(0)),
+              Authorisation::notSent);
+
+    std::string other = AuthorisedFile(NoteSpec{});
+    other.replace(other.rfind(NoteSpec{}.key), 44, FakeKey(7));
+    const auto mismatch = ReadNotes(other);
+    EXPECT_EQ(mismatch.failure, ReadFailure::protocolMismatch);
+    EXPECT_EQ(mismatch.error,
+              "the protocol (protNFe) is for note " + FakeKey(7) + ", not for " + NoteSpec{}.key);
 }
 
 } // namespace

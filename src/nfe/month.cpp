@@ -1,0 +1,154 @@
+// Resolving a month's notes: copies by access key, cancellations by the events of any file,
+// denials by each note's own protocol.
+#include "nfe/month.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace cfop::nfe {
+namespace {
+
+// Of two notes with one key, the one the state answered is the note that stands: the note as
+// sent is a copy of what was authorised (or denied), whichever file came first.
+int Rank(Authorisation authorisation)
+{
+    return authorisation == Authorisation::authorised || authorisation == Authorisation::denied;
+}
+
+std::uint32_t Index(std::size_t n)
+{
+    // Four thousand million notes or bytes of names would take far more than any month has.
+    if (n > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many notes for one check");
+    return static_cast<std::uint32_t>(n);
+}
+
+} // namespace
+
+Month::Text Month::Keep(std::string_view text)
+{
+    const Text kept{Index(text_.size()), Index(text.size())};
+    text_ += text;
+    Index(text_.size());
+    return kept;
+}
+
+void Month::Add(const CheckedFile& file)
+{
+    const std::uint32_t index = Index(files_.size());
+    File& kept = files_.emplace_back();
+    kept.name = Keep(file.name);
+    kept.failure = file.failure;
+    if (file.failure) {
+        kept.error = Keep(file.error);
+        ++counts_.unreadable;
+    }
+    kept.firstNote = Index(notes_.size());
+    kept.notes = Index(file.notes.size());
+    for (const CheckedNote& note : file.notes) {
+        Note& added = notes_.emplace_back();
+        added.key = Keep(note.key);
+        added.file = index;
+        added.nfce = note.nfce;
+        added.day = note.day;
+        added.dayFrom = note.dayFrom;
+        added.authorisation = note.authorisation;
+        if (note.protocolStatus && *note.protocolStatus >= 0 && *note.protocolStatus <= 999)
+            added.status = static_cast<std::int16_t>(*note.protocolStatus);
+        if (note.checked) {
+            added.firstRejection = Index(rejections_.size());
+            added.rejections = Index(note.rejections.size());
+            rejections_.insert(rejections_.end(), note.rejections.begin(), note.rejections.end());
+            added.firstUnread = Index(unread_.size());
+            added.unread = Index(note.unread.size());
+            unread_.insert(unread_.end(), note.unread.begin(), note.unread.end());
+        }
+    }
+    counts_.events += static_cast<long>(file.events.size());
+    for (const Event& event : file.events) {
+        if (Cancels(event))
+            cancellations_.try_emplace(event.key, index);
+    }
+}
+
+void Month::Resolve()
+{
+    // The notes that have a key, by key and then in the order read: each run of one key is a
+    // note and its copies. A note without a key cannot be told from another: never a copy.
+    std::vector<std::uint32_t> byKey;
+    for (std::uint32_t i = 0; i < notes_.size(); ++i) {
+        if (notes_[i].key.size > 0)
+            byKey.push_back(i);
+    }
+    std::stable_sort(byKey.begin(), byKey.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return View(notes_[a].key) < View(notes_[b].key);
+    });
+    for (std::size_t run = 0; run < byKey.size();) {
+        std::size_t end = run + 1;
+        std::uint32_t taken = byKey[run];
+        for (; end < byKey.size() && View(notes_[byKey[end]].key) == View(notes_[taken].key);
+             ++end) {
+            if (Rank(notes_[byKey[end]].authorisation) > Rank(notes_[taken].authorisation))
+                taken = byKey[end];
+        }
+        for (std::size_t i = run; i < end; ++i) {
+            if (byKey[i] != taken) {
+                notes_[byKey[i]].state = NoteState::copy;
+                notes_[byKey[i]].other = notes_[taken].file;
+            }
+        }
+        run = end;
+    }
+
+    for (Note& note : notes_) {
+        if (note.state == NoteState::copy) {
+            ++counts_.copies;
+        } else if (note.authorisation == Authorisation::denied) {
+            note.state = NoteState::denied;
+            ++counts_.denied;
+        } else if (const auto cancelled = note.key.size == 0
+                                              ? cancellations_.end()
+                                              : cancellations_.find(std::string(View(note.key)));
+                   cancelled != cancellations_.end()) {
+            note.state = NoteState::cancelled;
+            note.other = cancelled->second;
+            ++counts_.cancelled;
+        } else {
+            ++counts_.checked;
+            counts_.nfce += note.nfce;
+            counts_.rejected += note.rejections > 0 || note.unread > 0;
+        }
+    }
+}
+
+void Month::ForEachFile(const std::function<void(const MonthFile&)>& visit) const
+{
+    std::vector<MonthNote> notes;
+    for (const File& file : files_) {
+        notes.clear();
+        for (std::uint32_t i = file.firstNote; i < file.firstNote + file.notes; ++i) {
+            const Note& note = notes_[i];
+            MonthNote& shown = notes.emplace_back();
+            shown.key = View(note.key);
+            shown.state = note.state;
+            shown.nfce = note.nfce;
+            if (note.state == NoteState::checked) {
+                shown.day = note.day;
+                shown.dayFrom = note.dayFrom;
+                shown.unread =
+                    std::span<const UnreadField>(unread_).subspan(note.firstUnread, note.unread);
+                shown.rejections = std::span<const Rejection>(rejections_)
+                                       .subspan(note.firstRejection, note.rejections);
+            }
+            if (note.state == NoteState::copy || note.state == NoteState::cancelled)
+                shown.other = View(files_[note.other].name);
+            if (note.status >= 0)
+                shown.protocolStatus = note.status;
+        }
+        visit(MonthFile{View(file.name), file.failure, View(file.error), notes});
+    }
+}
+
+} // namespace cfop::nfe
