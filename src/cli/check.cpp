@@ -1,11 +1,15 @@
 // --check: the CFOPs of NF-e notes against the authorisation rules. The library reads and checks
 // the files (nfe/inputs.h); this writes each file's answers once it has been checked, so a file
-// that cannot be read leaves no half of its output behind, and sets the exit status.
+// that cannot be read leaves no half of its output behind, and sets the exit status. The CSV
+// rows are the library's (nfe/check_csv.h), as a window saves them.
 #include "json_writer.h"
 #include "modes.h"
+#include "nfe/check_csv.h"
 #include "nfe/inputs.h"
 #include "nfe/rules.h"
 #include "output.h"
+#include "progress.h"
+#include "terminal.h"
 
 #include <string>
 #include <string_view>
@@ -20,10 +24,21 @@ using cfop::nfe::Rejection;
 class CheckOutput
 {
 public:
-    explicit CheckOutput(const Options& options) : options_(options) {}
+    explicit CheckOutput(const Options& options) : options_(options)
+    {
+        if (options_.csv) {
+            cfop::nfe::AppendCheckCsvHeader(text_);
+            Write(text_);
+            text_.clear();
+        }
+    }
 
     void File(const CheckedFile& file)
     {
+        if (options_.csv) {
+            Csv(file);
+            return;
+        }
         if (file.failure) {
             Failed(file);
             return;
@@ -59,6 +74,24 @@ public:
     }
 
 private:
+    // The same messages on standard error as the other forms give.
+    void Csv(const CheckedFile& file)
+    {
+        if (file.failure) {
+            Complain(file.name + ": " + file.error);
+        } else {
+            for (const CheckedNote& note : file.notes) {
+                if (!note.checked)
+                    Complain(file.name + ": " +
+                             (note.key.empty() ? "" : "note " + note.key + ": ") +
+                             "an NFC-e (model 65), not checked");
+            }
+        }
+        cfop::nfe::AppendCheckCsvRows(text_, file);
+        Write(text_);
+        text_.clear();
+    }
+
     static std::string Count(long n, std::string_view what)
     {
         return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
@@ -116,8 +149,13 @@ private:
 int RunCheck(const Options& options)
 {
     CheckOutput output(options);
+    ProgressLine progress;
+    cfop::nfe::CheckSettings settings;
+    settings.jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
+    settings.progress = [&progress](const cfop::nfe::Progress& p) { progress.Update(p); };
     const cfop::nfe::CheckCounts counts = cfop::nfe::CheckInputs(
-        options.operands, [&output](const CheckedFile& file) { output.File(file); });
+        options.operands, [&output](const CheckedFile& file) { output.File(file); }, settings);
+    progress.Finish();
     return output.Finish(counts);
 }
 

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <poll.h>
+#endif
+
 namespace cfop::nfe {
 namespace {
 
@@ -84,8 +88,20 @@ Bytes ReadLimited(std::FILE* file, std::string& buffer)
         size += got;
         // Short: the end of the file or an error. Asking again would cost one more read from the
         // system for every file.
-        if (got < wanted)
+        if (got < wanted) {
+#ifndef _WIN32
+            // A standard input its parent made non-blocking says "would block" for "not yet":
+            // wait until there is more, then read on.
+            if (std::ferror(file) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                std::clearerr(file);
+                pollfd ready{fileno(file), POLLIN, 0};
+                while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+                }
+                continue;
+            }
+#endif
             break;
+        }
     }
     if (std::ferror(file))
         return {{}, "cannot read the file"};
@@ -113,7 +129,10 @@ Bytes ReadInput(const Input& input, std::string& buffer)
 class Source
 {
 public:
-    explicit Source(const FileVisitor& visit) : visit_(visit) {}
+    Source(const FileVisitor& visit, const CheckSettings& settings)
+        : visit_(visit), settings_(settings)
+    {
+    }
 
     // An operand: "-", a folder (its .xml files, in name order) or a file.
     void Operand(std::string_view operand)
@@ -165,7 +184,18 @@ private:
         file_.failure = kind;
         file_.error = std::move(error);
         file_.notes.clear();
+        Hand();
+    }
+
+    void Hand()
+    {
         visit_(file_);
+        ++progress_.files;
+        progress_.notes += static_cast<long>(file_.notes.size());
+        progress_.rejected = counts_.rejected;
+        progress_.unreadable = counts_.unreadable;
+        if (settings_.progress)
+            settings_.progress(progress_);
     }
 
     void File(Input input)
@@ -191,10 +221,12 @@ private:
             }
             checked.key = std::move(note.key);
         }
-        visit_(file_);
+        Hand();
     }
 
     const FileVisitor& visit_;
+    const CheckSettings& settings_;
+    Progress progress_;
     CheckedFile file_;
     std::string buffer_;
     CheckCounts counts_;
@@ -202,9 +234,10 @@ private:
 
 } // namespace
 
-CheckCounts CheckInputs(std::span<const std::string_view> operands, const FileVisitor& visit)
+CheckCounts CheckInputs(std::span<const std::string_view> operands, const FileVisitor& visit,
+                        const CheckSettings& settings)
 {
-    Source source(visit);
+    Source source(visit, settings);
     for (const std::string_view operand : operands)
         source.Operand(operand);
     return source.Counts();

@@ -10,6 +10,7 @@
 #include "terminal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -28,7 +29,11 @@ public:
     {
     }
 
-    void Out(std::string_view bytes) override { out += bytes; }
+    bool Out(std::string_view bytes) override
+    {
+        out += bytes;
+        return true;
+    }
     bool FlushOut() override { return true; }
     void Err(std::string_view bytes) override { err += bytes; }
     std::size_t In(char* buffer, std::size_t size) override
@@ -40,6 +45,8 @@ public:
     }
     bool InIsTerminal() override { return inTerminal_; }
     std::optional<int> OutTerminalWidth() override { return width_; }
+    std::optional<int> ErrTerminalWidth() override { return std::nullopt; }
+    std::chrono::steady_clock::time_point Now() override { return {}; }
 
     std::string out;
     std::string err;
