@@ -148,6 +148,47 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
     EXPECT_EQ(none.exitCode, 0);
 }
 
+TEST_F(CfopCheck, CsvRowPerRejectionOrUnreadableFileUnderOneHeader)
+{
+    NoteSpec n = Rejected();
+    n.finNFe = "4";
+    n.ideExtra = kReference;
+    const std::string file = Put("nota, \"1\".xml", AuthorisedFile(n));
+    const std::string broken = Put("quebrada.xml", "<NFe");
+    NoteSpec whole;
+    whole.finNFe = "4";
+    whole.items = {Item("5202")};
+    const std::string note = Put("d.xml", NoteFile(whole));
+    const Result r = Cfop({"--csv", "--check", file, broken, note});
+    EXPECT_EQ(r.exitCode, 2);
+    // The messages are those of the other forms.
+    EXPECT_EQ(r.err, "cfop: " + broken +
+                         ": malformed XML at line 1, column 4: Error parsing start element tag\n"
+                         "cfop: 2 notes checked, 2 rejected, 1 file could not be read\n");
+    // A name with a comma and quotes is quoted, its quotes doubled; a message with a comma too.
+    const std::string quoted = "\"" + Dir() + "/nota, \"\"1\"\".xml\"";
+    EXPECT_EQ(r.out,
+              "file,key,item,cfop,rule,cstat,application,message,error\r\n" + quoted + "," + n.key +
+                  ",1,5102,I08-140,327,mandatory,Rejeição: CFOP inválido para Nota Fiscal de "
+                  "devolução ou de retorno de mercadoria [nItem:1],\r\n" +
+                  quoted + "," + n.key +
+                  ",2,1102,I08-10,518,optional,Rejeição: CFOP de entrada para NF-e de saída,\r\n" +
+                  quoted + "," + n.key +
+                  ",2,1102,I08-140,327,mandatory,Rejeição: CFOP inválido para Nota Fiscal de "
+                  "devolução ou de retorno de mercadoria [nItem:2],\r\n" +
+                  broken +
+                  ",,,,,,,,\"malformed XML at line 1, column 4: Error parsing start element "
+                  "tag\"\r\n" +
+                  note + "," + whole.key +
+                  ",,,B25-70,321,mandatory,Rejeição: NF-e de devolução de mercadoria não possui "
+                  "documento fiscal referenciado,\r\n");
+
+    // Nothing to report is the header alone.
+    const Result none = Cfop({"--check", "--csv", Put("boa.xml", NoteFile(NoteSpec{}))});
+    EXPECT_EQ(none.out, "file,key,item,cfop,rule,cstat,application,message,error\r\n");
+    EXPECT_EQ(none.exitCode, 0);
+}
+
 TEST_F(CfopCheck, FolderInNameOrderAndStandardInput)
 {
     const std::string rejected = NoteFile(Rejected());
