@@ -1,13 +1,17 @@
 // --check: the CFOPs of NF-e notes against the authorisation rules. The library reads and checks
 // the files (nfe/inputs.h) and resolves what the month holds (nfe/month.h: cancelled and denied
 // notes, copies); this writes each file's answers, file by file in the operands' order, once
-// every file is read (a cancellation may come last), and sets the exit status.
+// every file is read (a cancellation may come last), and sets the exit status. The CSV rows are
+// the library's (nfe/check_csv.h), as a window saves them.
 #include "json_output.h"
 #include "modes.h"
+#include "nfe/check_csv.h"
 #include "nfe/inputs.h"
 #include "nfe/month.h"
 #include "nfe/rules.h"
 #include "output.h"
+#include "progress.h"
+#include "terminal.h"
 
 #include <optional>
 #include <string>
@@ -42,7 +46,14 @@ void AddDayOrNull(JsonObject& object, std::string_view name, const std::optional
 class CheckOutput
 {
 public:
-    explicit CheckOutput(const Options& options) : options_(options) {}
+    explicit CheckOutput(const Options& options) : options_(options)
+    {
+        if (options_.csv) {
+            cfop::nfe::AppendCheckCsvHeader(text_);
+            Write(text_);
+            text_.clear();
+        }
+    }
 
     void File(const MonthFile& file)
     {
@@ -63,6 +74,8 @@ public:
                 text_.clear();
                 Complain(Prefix(name, key) + CheckedOn(note));
             }
+            if (options_.csv)
+                continue;
             for (const UnreadField& u : note.unread) {
                 if (options_.json)
                     AddJson(name, note, u);
@@ -76,6 +89,8 @@ public:
                     text_ += Line(name, key, r);
             }
         }
+        if (options_.csv)
+            cfop::nfe::AppendCheckCsvRows(text_, file);
         Write(text_);
         text_.clear();
     }
@@ -122,6 +137,10 @@ private:
         if (options_.json) {
             array_.Object().String("file", name).String("error", file.error);
             array_.Add();
+        } else if (options_.csv) {
+            cfop::nfe::AppendCheckCsvRows(text_, file);
+            Write(text_);
+            text_.clear();
         }
     }
 
@@ -236,10 +255,16 @@ int RunCheck(const Options& options)
 {
     const cfop::nfe::CheckDay day{options.dateGiven ? std::optional(options.day) : std::nullopt,
                                   options.day};
+    ProgressLine progress;
+    cfop::nfe::CheckSettings settings;
+    settings.jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
+    settings.progress = [&progress](const cfop::nfe::Progress& p) { progress.Update(p); };
     Month month;
-    cfop::nfe::CheckInputs(options.operands, day,
-                           [&month](const cfop::nfe::CheckedFile& file) { month.Add(file); });
+    cfop::nfe::CheckInputs(
+        options.operands, day, [&month](const cfop::nfe::CheckedFile& file) { month.Add(file); },
+        settings);
     month.Resolve();
+    progress.Finish();
     CheckOutput output(options);
     month.ForEachFile([&output](const MonthFile& file) { output.File(file); });
     return output.Finish(month.Counts());

@@ -41,6 +41,15 @@ JSON objects (edition 2024; edition window has no "edition", "valid_from",
 "valid_to", "act" or "note"):
 )";
 
+constexpr std::string_view kCsv = R"(
+CSV (--check --csv): RFC 4180, UTF-8, each row ended by CR LF, a header row
+  file,key,item,cfop,rule,cstat,application,message,error
+then one row per rejection, with the members of its JSON object ("item" and
+"cfop" empty where they are null, "error" empty), and one row per file that
+could not be checked, with only "file" and "error". The summary and the other
+messages are on standard error, as without --csv.
+)";
+
 constexpr std::string_view kExitStatus = R"(
 Exit status:
   0  every code was found, the search matched, the tree was printed, or
@@ -85,6 +94,7 @@ std::string HelpText()
     text += kJsonIntro;
     for (const ModeSpec& mode : Modes())
         text += mode.json;
+    text += kCsv;
     text += kExitStatus;
     return text;
 }

@@ -15,6 +15,7 @@ constexpr std::array kOptions = {
         .takesValue = true,
         .noValue = {}, // names the editions: options.cpp
         .needsNotes = false,
+        .excludes = 0,
         .helpPlace = HelpPlace::beforeModes,
         .help = "  --edition EDITION  answer from EDITION: 2024 (the default) or window\n",
     },
@@ -24,6 +25,7 @@ constexpr std::array kOptions = {
         .takesValue = true,
         .noValue = "--date needs a value: a day written YYYY-MM-DD",
         .needsNotes = false,
+        .excludes = 0,
         .helpPlace = HelpPlace::beforeModes,
         .help = "  --date YYYY-MM-DD  the wordings in force that day (default: today on this\n"
                 "                     computer's clock); edition 2024 covers 2024-06-01 onwards\n",
@@ -34,6 +36,7 @@ constexpr std::array kOptions = {
         .takesValue = false,
         .noValue = {},
         .needsNotes = true,
+        .excludes = 0,
         .helpPlace = HelpPlace::beforeModes,
         .help = "  --note            print each code's or heading's official explanatory note\n"
                 "                    after its title, a paragraph a line, wrapped to the width\n"
@@ -46,8 +49,32 @@ constexpr std::array kOptions = {
         .takesValue = false,
         .noValue = {},
         .needsNotes = false,
+        .excludes = 0,
         .helpPlace = HelpPlace::afterModes,
         .help = "  --json            print the results as one JSON array of objects (below)\n",
+    },
+    OptionSpec{
+        .option = Option::csv,
+        .name = "--csv",
+        .takesValue = false,
+        .noValue = {},
+        .needsNotes = false,
+        .excludes = Bit(Option::json),
+        .helpPlace = HelpPlace::afterModes,
+        .help = "  --csv             print the results of --check as CSV, a row per rejection\n"
+                "                    or unreadable file (below)\n",
+    },
+    // Taken and passed on to the check, which still reads one file at a time: no line in
+    // --help until it reads several.
+    OptionSpec{
+        .option = Option::jobs,
+        .name = "--jobs",
+        .takesValue = true,
+        .noValue = "--jobs needs a value: the number of files to read at a time",
+        .needsNotes = false,
+        .excludes = 0,
+        .helpPlace = HelpPlace::afterModes,
+        .help = {},
     },
 };
 
@@ -158,13 +185,13 @@ constexpr std::array kModes = {
         .wins = false,
         // Each note is checked on its own day of issue, or on the day --date gives, against the
         // NF-e table; nothing that chooses an edition of the CFOP table has a meaning here.
-        .takes = Option::json | Option::date,
+        .takes = Option::json | Option::csv | Option::jobs | Option::date,
         .combinesWith = 0,
         .operands = Operands::some,
         .noOperands = "needs a file, a folder, or - for standard input",
         .needsNotes = false,
         .refusal = "each note is checked on its own day of issue against the NF-e table",
-        .usage = "cfop [--json] [--date YYYY-MM-DD] --check FILE...\n",
+        .usage = "cfop [--json | --csv] [--date YYYY-MM-DD] --check FILE...\n",
         .help = "  --check FILE...   check the CFOP of every item of the NF-e and NFC-e notes\n"
                 "                    in FILE (nfeProc, NFe or enviNFe; - is standard input, a\n"
                 "                    folder means every .xml file under it, in name order)\n"
@@ -184,7 +211,9 @@ constexpr std::array kModes = {
                 "                    notes whose protocol denies them (110, 301, 302, 303) and\n"
                 "                    copies of a note already read (the same access key; the\n"
                 "                    authorised copy is the one checked) are listed on\n"
-                "                    standard error, not checked\n",
+                "                    standard error, not checked. When standard error is a\n"
+                "                    terminal, a check that takes more than a second shows a\n"
+                "                    progress line there\n",
         .json = R"(  --check   {"file": FILE, "key": ACCESS KEY, "item": 2, "cfop": 1102,
              "rule": "I08-10", "valid_from": null, "valid_to": null,
              "cstat": 518, "application": "optional",
@@ -261,6 +290,17 @@ constexpr bool OptionsInEnumOrder()
 }
 static_assert(OptionsInEnumOrder(), "kOptions is indexed by Option");
 static_assert(kOptions.size() == kOptionCount && kOptionCount <= 32, "an OptionSet has 32 bits");
+
+// So the message of an exclusion names the options in the order of the table.
+constexpr bool ExclusionsNameEarlierRows()
+{
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+        if ((kOptions[i].excludes >> i) != 0)
+            return false;
+    }
+    return true;
+}
+static_assert(ExclusionsNameEarlierRows(), "an option excludes only options before it");
 static_assert(kModes.size() <= 32, "combinesWith has 32 bits");
 
 // Every spelling an argument is matched against, "--" included, once.

@@ -31,9 +31,15 @@ enum class Option : std::uint8_t
     date,    // --date YYYY-MM-DD
     note,    // --note
     json,    // --json
+    csv,     // --csv
+    jobs,    // --jobs N
 };
 
-inline constexpr std::size_t kOptionCount = 4;
+inline constexpr std::size_t kOptionCount = 6;
+
+// The most files a check reads at a time: far more than any machine's processors, few enough
+// that no mistyped number starts a thread per note.
+inline constexpr unsigned kMaxJobs = 1024;
 
 constexpr std::size_t Index(Option option)
 {
@@ -74,8 +80,12 @@ struct OptionSpec
     // The message when the value is missing; --edition's lists the editions (options.cpp).
     std::string_view noValue;
     bool needsNotes; // only an edition with notes answers it
+    // The options it cannot be given with, whatever the mode ("--json and --csv cannot be
+    // combined"); the later row names them, the message the earlier first.
+    std::uint32_t excludes;
     HelpPlace helpPlace;
-    std::string_view help; // its lines under "Options:", each ending in a line break
+    // Its lines under "Options:", each ending in a line break; empty: not in --help.
+    std::string_view help;
 };
 
 // What a mode does with the operands besides the options.

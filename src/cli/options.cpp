@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 
 namespace cfopcli {
@@ -113,6 +114,32 @@ std::optional<UsageError> CheckOperands(const ModeSpec& spec,
     return UsageError{std::string(spec.name) + " " + std::string(spec.noOperands)};
 }
 
+// A whole number of files from 1 to kMaxJobs, written in plain digits.
+std::optional<unsigned> ParseJobs(std::string_view text)
+{
+    unsigned jobs = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, jobs);
+    if (text.empty() || error != std::errc() || last != end || jobs < 1 || jobs > kMaxJobs)
+        return std::nullopt;
+    return jobs;
+}
+
+// An option the lookup does not take: there is no other mode to name, so the message names the
+// modes that take it.
+UsageError OnlyFor(const OptionSpec& option)
+{
+    std::string modes;
+    for (const ModeSpec& spec : Modes()) {
+        if ((spec.takes & Bit(option.option)) == 0)
+            continue;
+        if (!modes.empty())
+            modes += " and ";
+        modes += spec.name;
+    }
+    return {std::string(option.name) + " is only for " + modes};
+}
+
 } // namespace
 
 std::string UsageError::Text() const
@@ -157,6 +184,7 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
         }
     }
     options.json = isGiven(Option::json);
+    options.csv = isGiven(Option::csv);
     options.notes = isGiven(Option::note);
 
     for (const ModeSpec& spec : Modes()) {
@@ -193,6 +221,15 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
         options.day = *parsed;
         options.dateGiven = true;
     }
+    if (const std::optional<std::string_view> jobs = given[Index(Option::jobs)];
+        jobs && allTake(Option::jobs)) {
+        const std::optional<unsigned> parsed = ParseJobs(*jobs);
+        if (!parsed)
+            return BadValue("invalid --jobs value " + Quoted(*jobs) +
+                            ": give a number of files to read at a time, from 1 to " +
+                            std::to_string(kMaxJobs));
+        options.jobs = *parsed;
+    }
     if (readsEdition && !cfop::Covers(edition, options.day))
         return BadValue(Coverage(edition) + ", not " + cfop::FormatIsoDate(options.day) +
                         (dateText ? "" : " (today)") + "; give a later --date");
@@ -203,11 +240,21 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
                 return CannotCombine(ModeOf(modes[i]).name, ModeOf(modes[j]).name);
         }
     }
+    for (const OptionSpec& option : OptionSpecs()) {
+        if (!isGiven(option.option))
+            continue;
+        for (const OptionSpec& other : OptionSpecs()) {
+            if ((option.excludes & Bit(other.option)) != 0 && isGiven(other.option))
+                return CannotCombine(other.name, option.name);
+        }
+    }
     for (Mode mode : modes) {
         const ModeSpec& spec = ModeOf(mode);
         for (const OptionSpec& option : OptionSpecs()) {
             if (!isGiven(option.option) || (spec.takes & Bit(option.option)) != 0)
                 continue;
+            if (spec.name.empty())
+                return OnlyFor(option);
             return spec.refusal.empty() ? CannotCombine(option.name, spec.name)
                                         : CannotCombine(spec.name, option.name, spec.refusal);
         }

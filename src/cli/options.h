@@ -39,7 +39,12 @@ struct Options
     cfop::Date day{};
     bool dateGiven = false; // --date was given: --check then checks every note on that day
     bool json = false;
-    bool notes = false;                     // --note
+    bool csv = false;   // --csv
+    bool notes = false; // --note
+    // --jobs: files to read and check at a time; 0 when not given, for as many as there are
+    // processors this process may use (ProcessorCount(), terminal.h: the system is not asked
+    // while the arguments are read).
+    unsigned jobs = 0;
     std::vector<std::string_view> operands; // codes, words or files, views into the arguments
 };
 

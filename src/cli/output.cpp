@@ -1,15 +1,17 @@
-// The output buffer of the run in progress and the console it goes to.
+// The output buffer of the run in progress, the console it goes to, and the status line.
 #include "output.h"
 
 #include "options.h"
 #include "terminal.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace cfopcli {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+// A line longer than this (none of cfop's own is) goes out in pieces rather than be held whole.
+constexpr std::size_t kMaxHeld = 16 * kChunk;
 
 ConsoleBinding::State& ProcessState()
 {
@@ -29,21 +31,64 @@ ConsoleBinding::State& Current()
     return bound ? *bound : ProcessState();
 }
 
+// The first `size` bytes of the buffer to standard output.
+void Send(ConsoleBinding::State& state, std::size_t size)
+{
+    if (state.failed) {
+        state.buffer.clear();
+        return;
+    }
+    if (size == 0)
+        return;
+    if (state.statusOnOut)
+        ClearStatus();
+    if (!state.console->Out(std::string_view(state.buffer).substr(0, size))) {
+        state.failed = true;
+        state.buffer.clear();
+        throw OutputFailed{};
+    }
+    state.buffer.erase(0, size);
+}
+
+// The bytes up to the last line end, or everything when a line has grown too long to hold.
+std::size_t WholeLines(const std::string& buffer)
+{
+    if (buffer.size() > kMaxHeld)
+        return buffer.size();
+    const std::size_t end = buffer.rfind('\n');
+    return end == std::string::npos ? 0 : end + 1;
+}
+
+void Message(std::string_view text)
+{
+    ConsoleBinding::State& state = Current();
+    // A message comes after what was written before it, even when standard output fails now.
+    try {
+        Send(state, WholeLines(state.buffer));
+    } catch (const OutputFailed&) {
+        ClearStatus();
+        state.console->Err(text);
+        throw;
+    }
+    ClearStatus();
+    state.console->Err(text);
+}
+
 } // namespace
 
-void ProcessConsole::Out(std::string_view bytes)
+bool ProcessConsole::Out(std::string_view bytes)
 {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return WriteStdout(bytes);
 }
 
 bool ProcessConsole::FlushOut()
 {
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return true; // Out keeps nothing
 }
 
 void ProcessConsole::Err(std::string_view bytes)
 {
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    WriteStderr(bytes);
 }
 
 std::size_t ProcessConsole::In(char* buffer, std::size_t size)
@@ -61,6 +106,16 @@ std::optional<int> ProcessConsole::OutTerminalWidth()
     return StdoutTerminalWidth();
 }
 
+std::optional<int> ProcessConsole::ErrTerminalWidth()
+{
+    return StderrTerminalWidth();
+}
+
+std::chrono::steady_clock::time_point ProcessConsole::Now()
+{
+    return std::chrono::steady_clock::now();
+}
+
 ConsoleBinding::ConsoleBinding(Console& console) : state_{&console, {}}, previous_(bound)
 {
     state_.buffer.reserve(2 * kChunk);
@@ -75,44 +130,46 @@ ConsoleBinding::~ConsoleBinding()
 void WriteOut()
 {
     ConsoleBinding::State& state = Current();
-    state.console->Out(state.buffer);
-    state.buffer.clear();
+    Send(state, WholeLines(state.buffer));
 }
 
 void Flush()
 {
-    WriteOut();
-    Current().console->FlushOut();
+    ConsoleBinding::State& state = Current();
+    Send(state, state.buffer.size());
+    if (!state.failed && !state.console->FlushOut()) {
+        state.failed = true;
+        throw OutputFailed{};
+    }
 }
 
 void Write(std::string_view text)
 {
-    std::string& buffer = Current().buffer;
-    buffer += text;
-    if (buffer.size() >= kChunk)
+    ConsoleBinding::State& state = Current();
+    if (state.failed)
+        return;
+    state.buffer += text;
+    if (state.buffer.size() >= kChunk)
         WriteOut();
 }
 
 void Complain(std::string_view text)
 {
-    WriteOut();
     std::string line = "cfop: ";
     line += text;
     line += '\n';
-    Current().console->Err(line);
+    Message(line);
 }
 
 int Report(const UsageError& error)
 {
-    WriteOut();
-    Current().console->Err(error.Text());
+    Message(error.Text());
     return kExitUsage;
 }
 
-bool FinishOutput()
+void FinishOutput()
 {
-    WriteOut();
-    return Current().console->FlushOut();
+    Flush();
 }
 
 std::size_t ReadInput(char* buffer, std::size_t size)
@@ -128,6 +185,43 @@ bool InputIsTerminal()
 std::optional<int> OutputTerminalWidth()
 {
     return Current().console->OutTerminalWidth();
+}
+
+std::optional<int> ErrorTerminalWidth()
+{
+    return Current().console->ErrTerminalWidth();
+}
+
+std::chrono::steady_clock::time_point Now()
+{
+    return Current().console->Now();
+}
+
+void ShowStatus(std::string_view line)
+{
+    ConsoleBinding::State& state = Current();
+    if (state.status == 0)
+        state.statusOnOut = state.console->OutTerminalWidth().has_value();
+    // Drawn over the one before from the start of the line; blanks cover what a shorter one
+    // leaves of it.
+    std::string text = "\r";
+    text += line;
+    if (line.size() < state.status)
+        text.append(state.status - line.size(), ' ');
+    state.console->Err(text);
+    state.status = std::max(state.status, line.size());
+}
+
+void ClearStatus()
+{
+    ConsoleBinding::State& state = Current();
+    if (state.status == 0)
+        return;
+    std::string text = "\r";
+    text.append(state.status, ' ');
+    text += '\r';
+    state.console->Err(text);
+    state.status = 0;
 }
 
 } // namespace cfopcli

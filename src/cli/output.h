@@ -1,11 +1,17 @@
 // cfop's standard output and its messages, on the console of the run in progress (command.h
 // binds it; the process's own when none is). The answers collect in one buffer written out in
-// large pieces; a message on standard error first writes out the answers before it, so the two
-// streams keep their order on a terminal.
+// large pieces, each ending at a line end; a message on standard error first writes out the
+// whole lines before it and is itself one write, so with both streams in one file (`> log 2>&1`)
+// every line stays whole, and on a terminal the two keep their order.
+//
+// A write that fails stops the run at once: the function that wrote throws OutputFailed, which
+// RunCfop (command.cpp) turns into "cannot write the output" and exit status 2, wherever the
+// run was (a lookup in the middle of its input, a check in the middle of its files).
 #pragma once
 
 #include "console.h"
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,12 +21,18 @@ namespace cfopcli {
 
 struct UsageError;
 
+// Thrown by Write, WriteOut, Flush and FinishOutput when standard output cannot be written;
+// nothing more is written to it in that run.
+struct OutputFailed
+{
+};
+
 void Write(std::string_view text);
 
-// Hands what is buffered to the console's standard output (whose own buffering then applies).
+// Hands the whole lines buffered to the console's standard output.
 void WriteOut();
 
-// Writes out everything buffered, the console's buffer too.
+// Writes out everything buffered, a last line without its line break too.
 void Flush();
 
 // "cfop: TEXT" on standard error, one line.
@@ -29,13 +41,21 @@ void Complain(std::string_view text);
 // The usage error's text on standard error; returns the exit status it ends the run with.
 int Report(const UsageError& error);
 
-// Writes everything out at the end of a run; false when some of the output could not be written.
-bool FinishOutput();
+// Writes everything out at the end of a run.
+void FinishOutput();
 
 // Standard input and the terminals, as the console has them.
 std::size_t ReadInput(char* buffer, std::size_t size);
 bool InputIsTerminal();
 std::optional<int> OutputTerminalWidth();
+std::optional<int> ErrorTerminalWidth();
+std::chrono::steady_clock::time_point Now();
+
+// A status line on standard error's terminal (progress.h draws it): drawn over the one before,
+// taken away before any message and, when standard output is the same kind of terminal, before
+// any answer, so nothing is ever written into it. Only for a terminal: the caller asks first.
+void ShowStatus(std::string_view line);
+void ClearStatus();
 
 // While it lives, the functions above read and write `console`, with a buffer of their own; the
 // binding before it comes back at its end. One run at a time: cfop runs one, a test one after
@@ -53,6 +73,9 @@ public:
     {
         Console* console;
         std::string buffer;
+        bool failed = false;      // a write to standard output failed: nothing more goes there
+        std::size_t status = 0;   // the width of the status line drawn, 0 when none is
+        bool statusOnOut = false; // standard output is a terminal too: answers clear the status
     };
 
 private:

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <poll.h>
+#endif
+
 namespace cfop::nfe {
 namespace {
 
@@ -81,8 +85,20 @@ Bytes ReadLimited(std::FILE* file, std::string& buffer)
         size += got;
         // Short: the end of the file or an error. Asking again would cost one more read from the
         // system for every file.
-        if (got < wanted)
+        if (got < wanted) {
+#ifndef _WIN32
+            // A standard input its parent made non-blocking says "would block" for "not yet":
+            // wait until there is more, then read on.
+            if (std::ferror(file) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                std::clearerr(file);
+                pollfd ready{fileno(file), POLLIN, 0};
+                while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+                }
+                continue;
+            }
+#endif
             break;
+        }
     }
     if (std::ferror(file))
         return {{}, "cannot read the file"};
@@ -110,7 +126,10 @@ Bytes ReadInput(const Input& input, std::string& buffer)
 class Source
 {
 public:
-    Source(const CheckDay& day, const FileVisitor& visit) : day_(day), visit_(visit) {}
+    Source(const CheckDay& day, const FileVisitor& visit, const CheckSettings& settings)
+        : day_(day), visit_(visit), settings_(settings)
+    {
+    }
 
     // An operand: "-", a folder (its .xml files, in name order) or a file.
     void Operand(std::string_view operand)
@@ -164,7 +183,18 @@ private:
         file_.error = std::move(error);
         file_.notes.clear();
         file_.events.clear();
+        Hand();
+    }
+
+    void Hand()
+    {
         visit_(file_);
+        ++progress_.files;
+        progress_.notes += static_cast<long>(file_.notes.size());
+        progress_.rejected = counts_.rejected;
+        progress_.unreadable = counts_.unreadable;
+        if (settings_.progress)
+            settings_.progress(progress_);
     }
 
     void File(Input input)
@@ -199,11 +229,13 @@ private:
             checked.key = std::move(note.key);
         }
         file_.events = std::move(read.events);
-        visit_(file_);
+        Hand();
     }
 
     const CheckDay& day_;
     const FileVisitor& visit_;
+    const CheckSettings& settings_;
+    Progress progress_;
     CheckedFile file_;
     std::string buffer_;
     CheckCounts counts_;
@@ -212,9 +244,9 @@ private:
 } // namespace
 
 CheckCounts CheckInputs(std::span<const std::string_view> operands, const CheckDay& day,
-                        const FileVisitor& visit)
+                        const FileVisitor& visit, const CheckSettings& settings)
 {
-    Source source(day, visit);
+    Source source(day, visit, settings);
     for (const std::string_view operand : operands)
         source.Operand(operand);
     return source.Counts();

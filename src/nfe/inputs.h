@@ -11,6 +11,7 @@
 // nothing the source keeps, so they can be stored or moved to another thread as they are.
 #pragma once
 
+#include "nfe/check_settings.h"
 #include "nfe/reader.h"
 #include "nfe/rules.h"
 
@@ -66,8 +67,9 @@ using FileVisitor = std::function<void(const CheckedFile&)>;
 
 // Reads and checks the files the operands name, each note on the day `day` says (rules.h). A
 // folder that cannot be walked is one failure under the folder's name (none of its files is
-// read); every other operand is still read.
+// read); every other operand is still read. The settings' progress function, when given, is
+// called after each call of `visit`.
 CheckCounts CheckInputs(std::span<const std::string_view> operands, const CheckDay& day,
-                        const FileVisitor& visit);
+                        const FileVisitor& visit, const CheckSettings& settings = {});
 
 } // namespace cfop::nfe

@@ -154,6 +154,53 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
     EXPECT_EQ(none.exitCode, 0);
 }
 
+TEST_F(CfopCheck, CsvRowPerRejectionOrUnreadableFileUnderOneHeader)
+{
+    const std::string kHeader =
+        "file,key,item,cfop,cfop_written,rule,valid_from,valid_to,cstat,application,message,"
+        "state_may_accept,field,value,state,copy_of,error\r\n";
+    NoteSpec n = Rejected();
+    n.finNFe = "4";
+    n.ideExtra = kReference;
+    const std::string file = Put("nota, \"1\".xml", AuthorisedFile(n));
+    const std::string broken = Put("quebrada.xml", "<NFe");
+    NoteSpec whole;
+    whole.key = FakeKey(2);
+    whole.finNFe = "4";
+    whole.items = {Item("5202")};
+    const std::string note = Put("d.xml", NoteFile(whole));
+    const Result r = Cfop({"--csv", "--check", file, broken, note});
+    EXPECT_EQ(r.exitCode, 2);
+    // The messages are those of the other forms.
+    EXPECT_EQ(r.err, "cfop: " + broken +
+                         ": malformed XML at line 1, column 4: Error parsing start element tag\n"
+                         "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 1 file could not "
+                         "be read\n");
+    // A name with a comma and quotes is quoted, its quotes doubled; a message with a comma too.
+    const std::string quoted = "\"" + Dir() + "/nota, \"\"1\"\".xml\"";
+    EXPECT_EQ(r.out,
+              kHeader + quoted + "," + n.key +
+                  ",1,5102,,I08-140,,2026-09-16,327,mandatory,Rejeição: CFOP inválido para Nota "
+                  "Fiscal de devolução ou de retorno de mercadoria [nItem:1],,,,,,\r\n" +
+                  quoted + "," + n.key +
+                  ",2,1102,,I08-10,,,518,optional,Rejeição: CFOP de entrada para NF-e de "
+                  "saída,,,,,,\r\n" +
+                  quoted + "," + n.key +
+                  ",2,1102,,I08-140,,2026-09-16,327,mandatory,Rejeição: CFOP inválido para Nota "
+                  "Fiscal de devolução ou de retorno de mercadoria [nItem:2],,,,,,\r\n" +
+                  broken +
+                  ",,,,,,,,,,,,,,,,\"malformed XML at line 1, column 4: Error parsing start "
+                  "element tag\"\r\n" +
+                  note + "," + whole.key +
+                  ",,,,B25-70,,,321,mandatory,Rejeição: NF-e de devolução de mercadoria não "
+                  "possui documento fiscal referenciado,,,,,,\r\n");
+
+    // Nothing to report is the header alone.
+    const Result none = Cfop({"--check", "--csv", Put("boa.xml", NoteFile(NoteSpec{}))});
+    EXPECT_EQ(none.out, kHeader);
+    EXPECT_EQ(none.exitCode, 0);
+}
+
 TEST_F(CfopCheck, FolderInNameOrderAndStandardInput)
 {
     // Each a note of its own: the same note twice would be a copy.
@@ -293,23 +340,23 @@ TEST_F(CfopCheck, CancelledDeniedAndCopiesAreListedNotChecked)
     Result r = Cfop(args);
     EXPECT_EQ(r.out, authorised + ": item 2: CFOP 1102: " + k518 + "\n" + keeps +
                          ": item 2: CFOP 1102: " + k518 + "\n");
-    EXPECT_EQ(r.err,
-              "cfop: " + folder + "/b-nota.xml: note " + substituted.key +
-                  ": cancelled (event in " + folder +
-                  "/a-evento.xml), not checked\n"
-                  "cfop: " +
-                  note + ": note " + cancelled.key + ": cancelled (event in " + cancelFile +
-                  "), not checked\n"
-                  "cfop: " +
-                  sent + ": note " + twice.key + ": a copy of the note in " + authorised +
-                  ", not checked again\n"
-                  "cfop: " +
-                  again + ": note " + twice.key + ": a copy of the note in " + authorised +
-                  ", not checked again\n"
-                  "cfop: " +
-                  deniedFile + ": note " + denied.key +
-                  ": denied (cStat 302), not checked\n"
-                  "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 2 cancelled, 1 denied, 2 copies, 5 events\n");
+    EXPECT_EQ(r.err, "cfop: " + folder + "/b-nota.xml: note " + substituted.key +
+                         ": cancelled (event in " + folder +
+                         "/a-evento.xml), not checked\n"
+                         "cfop: " +
+                         note + ": note " + cancelled.key + ": cancelled (event in " + cancelFile +
+                         "), not checked\n"
+                         "cfop: " +
+                         sent + ": note " + twice.key + ": a copy of the note in " + authorised +
+                         ", not checked again\n"
+                         "cfop: " +
+                         again + ": note " + twice.key + ": a copy of the note in " + authorised +
+                         ", not checked again\n"
+                         "cfop: " +
+                         deniedFile + ": note " + denied.key +
+                         ": denied (cStat 302), not checked\n"
+                         "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 2 cancelled, 1 "
+                         "denied, 2 copies, 5 events\n");
     EXPECT_EQ(r.exitCode, 1);
 
     args.insert(args.begin(), "--json");
@@ -349,9 +396,11 @@ TEST_F(CfopCheck, ABrokenEventIsAFileThatCouldNotBeRead)
     broken.replace(broken.rfind("<cStat>135</cStat>"), 18, "");
     const std::string file = Put("evento.xml", broken);
     const Result r = Cfop({"--check", file});
-    EXPECT_EQ(r.err, "cfop: " + file +
-                         ": the answer (retEvento) has no cStat\n"
-                         "cfop: 0 notes checked (0 NF-e, 0 NFC-e), 0 rejected, 1 file could not be read\n");
+    EXPECT_EQ(
+        r.err,
+        "cfop: " + file +
+            ": the answer (retEvento) has no cStat\n"
+            "cfop: 0 notes checked (0 NF-e, 0 NFC-e), 0 rejected, 1 file could not be read\n");
     EXPECT_EQ(r.exitCode, 2);
 }
 

@@ -11,6 +11,7 @@
 #include "terminal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -29,7 +30,11 @@ public:
     {
     }
 
-    void Out(std::string_view bytes) override { out += bytes; }
+    bool Out(std::string_view bytes) override
+    {
+        out += bytes;
+        return true;
+    }
     bool FlushOut() override { return true; }
     void Err(std::string_view bytes) override { err += bytes; }
     std::size_t In(char* buffer, std::size_t size) override
@@ -41,6 +46,8 @@ public:
     }
     bool InIsTerminal() override { return inTerminal_; }
     std::optional<int> OutTerminalWidth() override { return width_; }
+    std::optional<int> ErrTerminalWidth() override { return std::nullopt; }
+    std::chrono::steady_clock::time_point Now() override { return {}; }
 
     std::string out;
     std::string err;

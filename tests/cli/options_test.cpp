@@ -195,6 +195,17 @@ TEST(CfopOptions, WrongRequestsExitWithTheirMessage)
         {{"--check", "--note", "a.xml"}, "--check and --note" + noChoice},
         {{"--check", "--json"},
          "--check needs a file, a folder, or - for standard input\n" + kTryHelp},
+        // The forms of the check's output exclude each other, in whatever order given.
+        {{"--check", "a.xml", "--csv", "--json"},
+         "--json and --csv cannot be combined\n" + kTryHelp},
+        {{"--json", "--csv", "--tree"}, "--json and --csv cannot be combined\n" + kTryHelp},
+        {{"--csv", "--tree"}, "--csv and --tree cannot be combined\n" + kTryHelp},
+        {{"--csv", "5102"}, "--csv is only for --check\n" + kTryHelp},
+        {{"--jobs", "2", "5102"}, "--jobs is only for --check\n" + kTryHelp},
+        // A --jobs value is read only where it is taken: here the refusal comes first.
+        {{"--jobs", "0", "--search", "x"}, "--jobs and --search cannot be combined\n" + kTryHelp},
+        {{"--check", "a.xml", "--jobs"},
+         "--jobs needs a value: the number of files to read at a time\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Trace(c.args));
@@ -207,6 +218,38 @@ TEST(CfopOptions, WrongRequestsExitWithTheirMessage)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "cfop: " + c.message);
         EXPECT_EQ(r.exitCode, cfopcli::kExitUsage);
+    }
+}
+
+TEST(CfopOptions, JobsAndCsvForTheCheck)
+{
+    const auto check = [](const std::vector<std::string_view>& args) {
+        SCOPED_TRACE(Trace(args));
+        const auto parsed = Parse(args);
+        EXPECT_TRUE(std::holds_alternative<Options>(parsed));
+        return std::holds_alternative<Options>(parsed) ? std::get<Options>(parsed) : Options{};
+    };
+    // Not given: 0, for as many as the processors (the run asks the system, not the parser).
+    EXPECT_EQ(check({"--check", "a.xml"}).jobs, 0u);
+    EXPECT_FALSE(check({"--check", "a.xml"}).csv);
+    EXPECT_EQ(check({"--check", "--jobs", "3", "a.xml"}).jobs, 3u);
+    EXPECT_EQ(check({"--jobs=1", "--check", "a.xml"}).jobs, 1u);
+    EXPECT_EQ(check({"--jobs", "1", "--jobs", "1024", "--check", "a.xml"}).jobs, 1024u);
+    const Options csv = check({"--csv", "--check", "a.xml", "--jobs", "8"});
+    EXPECT_TRUE(csv.csv);
+    EXPECT_FALSE(csv.json);
+    EXPECT_EQ(csv.jobs, 8u);
+    EXPECT_EQ(csv.mode, Mode::check);
+
+    const std::string range = ": give a number of files to read at a time, from 1 to 1024\n";
+    for (const std::string_view bad :
+         {"0", "-1", "+2", "1025", "4294967297", "", " 2", "2 ", "2x", "0x10", "1.5", "١"}) {
+        const std::vector<std::string_view> args = {"--check", "a.xml", "--jobs", bad};
+        SCOPED_TRACE(Trace(args));
+        const auto parsed = Parse(args);
+        const auto* error = std::get_if<UsageError>(&parsed);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->Text(), "cfop: invalid --jobs value \"" + std::string(bad) + "\"" + range);
     }
 }
 

@@ -55,6 +55,16 @@ struct Result
     std::string out;
     std::string err;
     int exitCode = -1; // 128 + signal number when killed by a signal
+    // How far the program read a standard input given as text; -1 where not known (Windows).
+    long long inputRead = -1;
+};
+
+// Where standard error goes: a file of its own, or the file standard output goes to, as with
+// `> log 2>&1`; Result::out then holds both.
+enum class Stderr
+{
+    own,
+    withStdout,
 };
 
 // A program that waits for input it will never get must fail the test, not hang it.
@@ -127,7 +137,8 @@ inline int ExitCode(int status)
 
 // `stdoutPath`, when given, replaces the captured standard output (for /dev/full).
 inline Result Run(const std::string& program, const std::vector<std::string>& args,
-                  const Input& input = {}, const char* stdoutPath = nullptr)
+                  const Input& input = {}, const char* stdoutPath = nullptr,
+                  Stderr errTo = Stderr::own)
 {
     detail::TempFile out;
     detail::TempFile err;
@@ -159,7 +170,7 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
         posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY, 0);
     else
         posix_spawn_file_actions_adddup2(&actions, out.Fd(), 1);
-    posix_spawn_file_actions_adddup2(&actions, err.Fd(), 2);
+    posix_spawn_file_actions_adddup2(&actions, errTo == Stderr::withStdout ? 1 : err.Fd(), 2);
     const pid_t pid = detail::Spawn(program, args, actions);
 
     const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
@@ -180,6 +191,55 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
     if (ptyMaster >= 0)
         close(ptyMaster);
 
+    Result result;
+    // The child read through the same open file: its offset is how far it got.
+    if (input.kind == Stdin::text)
+        result.inputRead = lseek(in.Fd(), 0, SEEK_CUR);
+    result.out = out.ReadAll();
+    result.err = err.ReadAll();
+    result.exitCode = detail::ExitCode(status);
+    return result;
+}
+
+// Runs the program with its standard input on a pipe that this process made non-blocking (as a
+// parent sharing it may), and writes `pieces` into it one at a time, `pause` apart, so the program
+// finds the pipe empty between them; then closes it. Standard output and error as Run's.
+inline Result RunOnNonBlockingPipe(const std::string& program, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& pieces,
+                                   std::chrono::milliseconds pause)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        throw std::runtime_error("no pipe");
+    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    detail::TempFile out;
+    detail::TempFile err;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    posix_spawn_file_actions_adddup2(&actions, out.Fd(), 1);
+    posix_spawn_file_actions_adddup2(&actions, err.Fd(), 2);
+    pid_t pid;
+    try {
+        pid = detail::Spawn(program, args, actions);
+    } catch (...) {
+        close(ends[0]);
+        close(ends[1]);
+        throw;
+    }
+    close(ends[0]);
+    // A program that stopped reading closes its end: the writes then fail, not end the test.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    for (const std::string& piece : pieces) {
+        std::this_thread::sleep_for(pause);
+        if (write(ends[1], piece.data(), piece.size()) < 0)
+            break;
+    }
+    close(ends[1]);
+    std::signal(SIGPIPE, previous);
+    int status = 0;
+    waitpid(pid, &status, 0);
     Result result;
     result.out = out.ReadAll();
     result.err = err.ReadAll();
@@ -366,7 +426,8 @@ private:
 // A terminal on standard input cannot be given; that throws std::runtime_error. A child ended for
 // taking too long reads as exit code 137, as after SIGKILL on POSIX.
 inline Result Run(const std::string& program, const std::vector<std::string>& args,
-                  const Input& input = {}, const char* stdoutPath = nullptr)
+                  const Input& input = {}, const char* stdoutPath = nullptr,
+                  Stderr errTo = Stderr::own)
 {
     detail::TempFile out;
     detail::TempFile err;
@@ -418,7 +479,7 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = childInput;
     startup.hStdOutput = childOutput;
-    startup.hStdError = err.Get();
+    startup.hStdError = errTo == Stderr::withStdout ? childOutput : err.Get();
     PROCESS_INFORMATION child{};
     // wine's CreateProcessW fails now and then with ERROR_INTERNAL_ERROR, about one start in
     // 2000 to 3000 (tests/windows/wine_createprocess.c shows it without our code): on that error
@@ -453,6 +514,13 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
     result.err = err.ReadAll();
     result.exitCode = static_cast<int>(exitCode);
     return result;
+}
+
+// The tests of a non-blocking pipe are POSIX's: Windows pipes given to a child block.
+inline Result RunOnNonBlockingPipe(const std::string&, const std::vector<std::string>&,
+                                   const std::vector<std::string>&, std::chrono::milliseconds)
+{
+    throw std::runtime_error("no non-blocking pipes on Windows");
 }
 
 // Windows has no pseudo-terminal to hand a child; the tests that need one skip.
