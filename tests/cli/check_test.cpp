@@ -103,7 +103,8 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
     const Result r = Cfop({"--json", "--check", file, broken});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "cfop: " + broken +
-                         ": malformed XML at line 1, column 4: Error parsing start element tag\n"
+                         ": cut short at line 1, column 5: the file ends before its elements "
+                         "are closed\n"
                          "cfop: 1 note checked, 1 rejected, 1 file could not be read\n");
     const Json doc = ParseJson(r.out);
     ASSERT_EQ(doc.size(), 4u);
@@ -126,8 +127,8 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
     EXPECT_EQ(doc[1].at("message"), "Rejeição: CFOP de entrada para NF-e de saída");
     EXPECT_EQ(doc[2].at("rule"), "I08-140");
     EXPECT_EQ(doc[3], (Json{{"file", broken},
-                            {"error", "malformed XML at line 1, column 4: Error parsing start "
-                                      "element tag"}}));
+                            {"error", "cut short at line 1, column 5: the file ends before its "
+                                      "elements are closed"}}));
 
     NoteSpec whole;
     whole.finNFe = "4";
