@@ -156,9 +156,13 @@ private:
         fs::directory_iterator it(path, error);
         for (; !error && it != fs::directory_iterator(); it.increment(error)) {
             const fs::directory_entry& entry = *it;
+            std::error_code unknown;
+            const fs::file_type type = entry.symlink_status(unknown).type();
+            // What cannot even be asked what it is (a path grown too long, say) is walked as a
+            // folder: its listing fails in turn and says why, under its name.
+            Listed found{
+                entry.path().filename(), {}, unknown || type == fs::file_type::directory, {}};
             std::error_code ignored;
-            const fs::file_type type = entry.symlink_status(ignored).type();
-            Listed found{entry.path().filename(), {}, type == fs::file_type::directory, {}};
             found.key = BytesOf(found.name);
             if (!found.folder) {
                 if (!detail::IsReadName(found.key))

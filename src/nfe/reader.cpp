@@ -430,15 +430,20 @@ ReadResult ReadNotes(std::string_view bytes)
     bool rootSeen = false;
     for (const pugi::xml_node& node : document.children()) {
         const pugi::xml_node_type type = node.type();
-        if (type != pugi::node_element && type != pugi::node_pcdata && type != pugi::node_cdata)
+        // Comments and processing instructions may follow the root element; a declaration
+        // (another file's, as cat leaves it) may not.
+        if (type != pugi::node_element && type != pugi::node_pcdata && type != pugi::node_cdata &&
+            (type != pugi::node_declaration || !rootSeen))
             continue;
         if (type == pugi::node_element && !rootSeen) {
             rootSeen = true;
             continue;
         }
-        // An element's offset is its name's, one past its '<'.
+        // An element's offset is its name's, one past its '<'; a declaration's, two past.
         const auto at =
-            static_cast<std::size_t>(node.offset_debug()) - (type == pugi::node_element ? 1 : 0);
+            static_cast<std::size_t>(node.offset_debug()) - (type == pugi::node_element       ? 1
+                                                             : type == pugi::node_declaration ? 2
+                                                                                              : 0);
         return Failure(ReadFailure::malformed, "malformed XML at " + Where(bytes, at) +
                                                    (rootSeen ? ": something after the root element"
                                                              : ": text before the root element"));
