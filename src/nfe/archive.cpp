@@ -37,6 +37,8 @@ std::string Lower(std::string_view text)
     return lower;
 }
 
+} // namespace
+
 bool IsArchiveName(std::string_view name)
 {
     const std::string lower = Lower(name);
@@ -46,6 +48,8 @@ bool IsArchiveName(std::string_view name)
     }
     return false;
 }
+
+namespace {
 
 // Name order, folder by folder: a '/' sorts before any other byte.
 bool NameBefore(std::string_view a, std::string_view b)

@@ -35,6 +35,9 @@ struct ArchiveVisitor
 // Whether a file's first bytes are those of an archive this reads.
 bool IsArchive(std::string_view bytes);
 
+// Whether a name is an archive's: .zip, .tar, .tgz or .tar.gz, whatever their case.
+bool IsArchiveName(std::string_view name);
+
 // Whether a name found in a folder or an archive is one of the files read: .xml and the
 // archives' names (.zip, .tar, .tgz, .tar.gz), whatever their case.
 bool IsReadName(std::string_view name);

@@ -275,7 +275,10 @@ private:
             Failed(ReadFailure::unreadable, bytes.error);
             return;
         }
-        if (detail::IsArchive(bytes.content)) {
+        // By its content; or by its name, so that a file named as an archive that is none is
+        // called what it is not.
+        if (detail::IsArchive(bytes.content) ||
+            (!input.standardInput && detail::IsArchiveName(BytesOf(input.path.filename())))) {
             if (input.standardInput)
                 Failed(ReadFailure::unreadable,
                        "an archive; name its file instead of giving it on standard input");

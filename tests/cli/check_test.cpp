@@ -1,6 +1,8 @@
 // Tests of cfop --check on synthetic notes written to a temporary folder: the line and JSON
 // output, folders and standard input, each envelope, and the files that are no NF-e, each with
-// one line on standard error while the other files are still checked.
+// one line on standard error while the other files are still checked; archives, and the names
+// and folders that once were skipped or mangled.
+#include "archive_writer.h"
 #include "json.h"
 #include "lines.h"
 #include "note_template.h"
@@ -222,6 +224,81 @@ TEST_F(CfopCheck, EachBadFileHasOneLineAndTheOthersAreStillChecked)
     EXPECT_EQ(r.out, rejected + ": item 2: CFOP 1102: " + k518 + "\n");
     EXPECT_EQ(r.err, expectedErr + "cfop: 1 note checked, 1 rejected, 8 files could not be read\n");
     EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST_F(CfopCheck, ArchivesNameTheirEntriesAndEachEntryThatCannotBeRead)
+{
+    const std::string bad = NoteFile(Rejected());
+    const std::string good = NoteFile(NoteSpec{});
+    const std::string inner = WriteArchive(ArchiveFormat::zipDeflated, {{"n.xml", bad}});
+    const std::string month =
+        Put("month.zip", WriteArchive(ArchiveFormat::zipDeflated, {{"2026-12/b.xml", bad},
+                                                                   {"2026-12/a.xml", good},
+                                                                   {"2026-12/c.zip", inner},
+                                                                   {"leia-me.txt", "x"}}));
+    Put("pasta/dezembro.tar.gz", WriteArchive(ArchiveFormat::tarGz, {{"nota.xml", bad}}));
+    const std::string tail = ": item 2: CFOP 1102: " + k518 + "\n";
+    Result r = Cfop({"--check", month, Dir() + "/pasta"});
+    EXPECT_EQ(r.out, month + "!/2026-12/b.xml" + tail + month + "!/2026-12/c.zip!/n.xml" + tail +
+                         Dir() + "/pasta/dezembro.tar.gz!/nota.xml" + tail);
+    EXPECT_EQ(r.err, "cfop: 4 notes checked, 3 rejected\n");
+    EXPECT_EQ(r.exitCode, 1);
+
+    const std::string broken =
+        Put("broken.zip",
+            WriteArchive(ArchiveFormat::zipDeflated,
+                         {{"a.xml", bad}, {"b.xml", bad + std::string(2 * 1024 * 1024, ' ')}}));
+    const std::string locked =
+        Put("locked.zip", WriteArchive(ArchiveFormat::zipStored, {{"a.xml", bad}}, "fake-pass"));
+    const std::string fake = Put("pasta/falsa.zip", "not an archive");
+    r = Cfop({"--check", broken, locked, fake});
+    EXPECT_EQ(r.out, broken + "!/a.xml" + tail);
+    EXPECT_EQ(r.err, "cfop: " + broken +
+                         "!/b.xml: larger than 1 MiB; a real note is well under that\n"
+                         "cfop: " +
+                         locked +
+                         "!/a.xml: encrypted; cfop reads no passwords\n"
+                         "cfop: " +
+                         fake +
+                         ": not a readable archive: Unrecognized archive format\n"
+                         "cfop: 1 note checked, 1 rejected, 3 files could not be read\n");
+    EXPECT_EQ(r.exitCode, 2);
+
+    // Named as an archive, a file that is none says so, given or found in a folder.
+    r = Cfop({"--check", "--json", Dir() + "/pasta"});
+    EXPECT_EQ(r.err, "cfop: " + fake +
+                         ": not a readable archive: Unrecognized archive format\n"
+                         "cfop: 1 note checked, 1 rejected, 1 file could not be read\n");
+    const Json doc = ParseJson(r.out);
+    ASSERT_EQ(doc.size(), 2u);
+    EXPECT_EQ(doc[0].at("file"), Dir() + "/pasta/dezembro.tar.gz!/nota.xml");
+    EXPECT_EQ(doc[1], (Json{{"file", fake},
+                            {"error", "not a readable archive: Unrecognized archive format"}}));
+}
+
+TEST_F(CfopCheck, NothingIsSkippedInSilence)
+{
+    const std::string bad = NoteFile(Rejected());
+    Put("lote/S\xE3O.xml", bad);
+    Put("lote/linha\nnova.xml", bad);
+    Put("lote/duas.xml", bad + "\n" + bad);
+    fs::create_symlink("nao-existe.xml", dir_ / "lote/perdido.xml");
+    const std::string tail = ": item 2: CFOP 1102: " + k518 + "\n";
+    const Result r = Cfop({"--check", Dir() + "/lote"});
+    EXPECT_EQ(r.out,
+              Dir() + "/lote/S\\xE3O.xml" + tail + Dir() + "/lote/linha\\x0Anova.xml" + tail);
+    EXPECT_EQ(r.err, "cfop: " + Dir() +
+                         "/lote/duas.xml: malformed XML at line 3, column 1: something after the "
+                         "root element\n"
+                         "cfop: " +
+                         Dir() +
+                         "/lote/perdido.xml: cannot open: No such file or directory\n"
+                         "cfop: 2 notes checked, 2 rejected, 2 files could not be read\n");
+    EXPECT_EQ(r.exitCode, 2);
+
+    const Json doc = ParseJson(Cfop({"--check", "--json", Dir() + "/lote"}).out);
+    ASSERT_EQ(doc.size(), 4u);
+    EXPECT_EQ(doc[0].at("file"), Dir() + "/lote/S\\xE3O.xml");
 }
 
 } // namespace
