@@ -6,11 +6,18 @@
 //   - every rejection names a rule of the table, with the number and CFOP of an item of its note
 //     (or neither, for a rule about the whole note), in note-then-item order;
 //   - checking twice gives the same rejections.
-// The seeds in corpus-nfe/ are synthetic notes, so mutations reach the rules.
+// Bytes that an archive starts with are also read as one (in memory, as an archive given to
+// cfop --check): every entry is handed over under the archive's name with "!/", its name on one
+// line, its bytes within the reader's limit and a byte, and read as above; every entry or archive
+// that cannot be read gives one message of one line of UTF-8 with its kind.
+// The seeds in corpus-nfe/ are synthetic notes and archives of them, so mutations reach the rules
+// and libarchive's readers.
 #include "core/utf8.h"
+#include "nfe/archive.h"
 #include "nfe/reader.h"
 #include "nfe/rules.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -55,11 +62,8 @@ void CheckNote(const cfop::nfe::Note& note)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void CheckFile(std::string_view bytes)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const cfop::nfe::ReadResult read = cfop::nfe::ReadNotes(bytes);
     if (read.error.empty() == read.notes.empty() || read.failure.has_value() == read.error.empty())
         Violated("either notes or a message with its kind", read.error);
@@ -68,6 +72,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Violated("a message is one line of UTF-8", read.error);
     for (const cfop::nfe::Note& note : read.notes)
         CheckNote(note);
+}
+
+void CheckName(const std::string& name)
+{
+    if (name.rfind("a.zip!/", 0) != 0 && name != "a.zip")
+        Violated("an entry is named under its archive", name);
+    if (!cfop::utf8::IsValid(name) ||
+        std::any_of(name.begin(), name.end(), [](char c) { return c >= 0 && c < 0x20; }))
+        Violated("a name is one line of UTF-8", name);
+}
+
+void CheckArchive(std::string_view bytes)
+{
+    cfop::nfe::detail::ArchiveVisitor visit;
+    visit.file = [](const std::string& name, std::string_view entry) {
+        CheckName(name);
+        if (entry.size() > cfop::nfe::kMaxFileBytes + 1)
+            Violated("an entry is read no further than the limit and a byte", name);
+        CheckFile(entry);
+    };
+    visit.failed = [](const std::string& name, cfop::nfe::ReadFailure, std::string error) {
+        CheckName(name);
+        if (error.empty() || !cfop::utf8::IsValid(error) || error.find('\n') != std::string::npos)
+            Violated("a message is one line of UTF-8", error);
+    };
+    cfop::nfe::detail::ReadArchive("a.zip", bytes, visit);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CheckFile(bytes);
+    if (cfop::nfe::detail::IsArchive(bytes))
+        CheckArchive(bytes);
 
     // The same bytes past the limit are refused before they are parsed.
     if (size > 0 && size < 64) {

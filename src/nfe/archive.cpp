@@ -457,4 +457,9 @@ void ReadArchive(const std::string& name, const fs::path& path, const ArchiveVis
     Reader(name, Origin{&path, {}}, 1, visit).Run();
 }
 
+void ReadArchive(const std::string& name, std::string_view bytes, const ArchiveVisitor& visit)
+{
+    Reader(name, Origin{nullptr, bytes}, 1, visit).Run();
+}
+
 } // namespace cfop::nfe::detail

@@ -50,4 +50,7 @@ std::string ShownName(std::string_view name);
 void ReadArchive(const std::string& name, const std::filesystem::path& path,
                  const ArchiveVisitor& visit);
 
+// The same for an archive's bytes in memory (the fuzzer's way in).
+void ReadArchive(const std::string& name, std::string_view bytes, const ArchiveVisitor& visit);
+
 } // namespace cfop::nfe::detail

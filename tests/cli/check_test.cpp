@@ -276,6 +276,8 @@ TEST_F(CfopCheck, ArchivesNameTheirEntriesAndEachEntryThatCannotBeRead)
                             {"error", "not a readable archive: Unrecognized archive format"}}));
 }
 
+// Links and names of any bytes: Linux's.
+#ifndef _WIN32
 TEST_F(CfopCheck, NothingIsSkippedInSilence)
 {
     const std::string bad = NoteFile(Rejected());
@@ -300,5 +302,6 @@ TEST_F(CfopCheck, NothingIsSkippedInSilence)
     ASSERT_EQ(doc.size(), 4u);
     EXPECT_EQ(doc[0].at("file"), Dir() + "/lote/S\\xE3O.xml");
 }
+#endif
 
 } // namespace

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -394,6 +396,8 @@ TEST_F(Inputs, AnArchiveOfMoreThanAMillionEntriesIsRefused)
                   Failure(ReadFailure::tooManyEntries, "more than 1000000 entries; not read")}));
 }
 
+// Links, file descriptors, names of any bytes and paths past the system's limit: Linux's.
+#ifndef _WIN32
 TEST_F(Inputs, FoldersAndLinksThatCannotBeReadAreNamedAndTheRestRead)
 {
     const std::string note = NoteFile(Rejected());
@@ -499,6 +503,7 @@ TEST_F(Inputs, NamesAreOpenedByTheirBytesAndShownEscaped)
                                         Dir() + "/lote/linha\\x0Anova.xml: 1 rejected;",
                                         Dir() + "/S\\xE3O.xml: 1 rejected;"}));
 }
+#endif
 
 TEST_F(Inputs, WhatFollowsTheRootUtf16WithoutAMarkAndFilesCutShort)
 {
