@@ -58,7 +58,11 @@ Options:
                     or optional), and a summary on standard error. Each note
                     is checked on its own day of issue: --edition, --date and
                     --note do not combine with it. An NFC-e (model 65) is
-                    reported as not checked
+                    reported as not checked. Archives (.zip, .tar, .tar.gz,
+                    .tgz: given, or found in a folder) are read in memory,
+                    entry by entry in name order, three archives deep; an
+                    entry is named ARCHIVE!/PATH, as in
+                    cfop --check 2026-12.zip -> 2026-12.zip!/nota.xml
   --json            print the results as one JSON array of objects (below)
   -h, --help        print this help and exit
   --version         print the version and the editions, and exit
