@@ -13,13 +13,19 @@
 //   - every field reported unread is one of the note's, and its value is one line of UTF-8;
 //   - the day checked is the day given, else the day of issue, else today;
 //   - checking twice gives the same verdict.
-// The seeds in corpus-nfe/ are synthetic notes and events, so mutations reach the rules and the
-// reading of events.
+// Bytes that an archive starts with are also read as one (in memory, as an archive given to
+// cfop --check): every entry is handed over under the archive's name with "!/", its name on one
+// line, its bytes within the reader's limit and a byte, and read as above; every entry or archive
+// that cannot be read gives one message of one line of UTF-8 with its kind.
+// The seeds in corpus-nfe/ are synthetic notes, events and archives of them, so mutations reach
+// the rules, the reading of events and libarchive's readers.
 #include "core/utf8.h"
+#include "nfe/archive.h"
 #include "nfe/month.h"
 #include "nfe/reader.h"
 #include "nfe/rules.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -135,9 +141,8 @@ void CheckMonth(const cfop::nfe::ReadResult& read)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void CheckFile(std::string_view bytes)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const cfop::nfe::ReadResult read = cfop::nfe::ReadNotes(bytes);
     const int kinds = !read.notes.empty() + !read.events.empty() + !read.error.empty();
     if (kinds != 1 || read.failure.has_value() == read.error.empty())
@@ -157,6 +162,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Violated("an event has its note's key and a six-digit type", event.key);
     }
     CheckMonth(read);
+}
+
+void CheckName(const std::string& name)
+{
+    if (name.rfind("a.zip!/", 0) != 0 && name != "a.zip")
+        Violated("an entry is named under its archive", name);
+    if (!cfop::utf8::IsValid(name) ||
+        std::any_of(name.begin(), name.end(), [](char c) { return c >= 0 && c < 0x20; }))
+        Violated("a name is one line of UTF-8", name);
+}
+
+void CheckArchive(std::string_view bytes)
+{
+    cfop::nfe::detail::ArchiveVisitor visit;
+    visit.file = [](const std::string& name, std::string_view entry) {
+        CheckName(name);
+        if (entry.size() > cfop::nfe::kMaxFileBytes + 1)
+            Violated("an entry is read no further than the limit and a byte", name);
+        CheckFile(entry);
+    };
+    visit.failed = [](const std::string& name, cfop::nfe::ReadFailure, std::string error) {
+        CheckName(name);
+        if (error.empty() || !cfop::utf8::IsValid(error) || error.find('\n') != std::string::npos)
+            Violated("a message is one line of UTF-8", error);
+    };
+    cfop::nfe::detail::ReadArchive("a.zip", bytes, visit);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CheckFile(bytes);
+    if (cfop::nfe::detail::IsArchive(bytes))
+        CheckArchive(bytes);
 
     // The same bytes past the limit are refused before they are parsed.
     if (size > 0 && size < 64) {

@@ -211,7 +211,12 @@ constexpr std::array kModes = {
                 "                    notes whose protocol denies them (110, 301, 302, 303) and\n"
                 "                    copies of a note already read (the same access key; the\n"
                 "                    authorised copy is the one checked) are listed on\n"
-                "                    standard error, not checked. When standard error is a\n"
+                "                    standard error, not checked. Archives (.zip, .tar,\n"
+                "                    .tar.gz, .tgz: given, or found in a folder) are read in\n"
+                "                    memory, entry by entry in name order, three archives\n"
+                "                    deep; an entry is named ARCHIVE!/PATH, as in\n"
+                "                    cfop --check 2026-12.zip -> 2026-12.zip!/nota.xml. When\n"
+                "                    standard error is a\n"
                 "                    terminal, a check that takes more than a second shows a\n"
                 "                    progress line there\n",
         .json = R"(  --check   {"file": FILE, "key": ACCESS KEY, "item": 2, "cfop": 1102,

@@ -4,11 +4,13 @@
 
 #include "core/text.h"
 #include "core/utf8.h"
+#include "nfe/archive.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -37,34 +39,36 @@ fs::path PathOf(std::string_view utf8)
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-// Written with '/' on every system, so a folder's files are named alike on Linux and Windows.
-std::string NameOf(const fs::path& path)
+// A name in a folder, as bytes to sort and to show: on Linux its own bytes, whatever they are; on
+// Windows its UTF-16 in UTF-8, a lone surrogate written as U+FFFD (it cannot be shown as bytes).
+std::string BytesOf(const fs::path& name)
 {
-    const std::u8string name = path.generic_u8string();
-    return utf8::Sanitized(
-        std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+#ifdef _WIN32
+    std::string bytes;
+    const std::wstring& wide = name.native();
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+            wide[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = utf8::kReplacement;
+        utf8::Append(bytes, c);
+    }
+    return bytes;
+#else
+    return name.native();
+#endif
 }
 
-// Name order, folder by folder: a separator sorts before any character, so "a/z.xml" comes
-// before "a-b/a.xml" as it does in a listing of folder a. Names are written with '/' alone (NameOf)
-// and none holds a NUL, so with each '/' made a NUL for the while, that order is the plain byte
-// order of the names, and the sort compares them a memcmp at a time.
-void SortInNameOrder(std::vector<std::string>& names)
+// A name found in a folder: what it is, for the walk.
+struct Listed
 {
-    for (std::string& name : names)
-        std::replace(name.begin(), name.end(), '/', '\0');
-    std::sort(names.begin(), names.end());
-    for (std::string& name : names)
-        std::replace(name.begin(), name.end(), '\0', '/');
-}
-
-bool IsXmlFile(const fs::directory_entry& entry)
-{
-    std::error_code error;
-    if (!entry.is_regular_file(error))
-        return false;
-    return text::EqualsIgnoringAsciiCase(entry.path().extension().string(), ".xml");
-}
+    fs::path name;   // the file name alone, as the system gives it, to open it by
+    std::string key; // its bytes: the name order, and the name as shown
+    bool folder = false;
+    std::string error; // set for a file to read that is no regular file
+};
 
 // The bytes of one file, or why they could not be had.
 struct Bytes
@@ -123,15 +127,27 @@ Bytes ReadInput(const Input& input, std::string& buffer)
     return bytes;
 }
 
+// A folder below the one given deeper than this is not walked: no real tree of notes comes near
+// it, and a deeper one is a loop made of copies or a hostile file.
+constexpr std::size_t kMaxFolderDepth = 256;
+
 class Source
 {
 public:
     Source(const CheckDay& day, const FileVisitor& visit, const CheckSettings& settings)
         : day_(day), visit_(visit), settings_(settings)
     {
+        archive_.file = [this](const std::string& name, std::string_view bytes) {
+            Start(name);
+            Notes(bytes);
+        };
+        archive_.failed = [this](const std::string& name, ReadFailure kind, std::string error) {
+            Start(name);
+            Failed(kind, std::move(error));
+        };
     }
 
-    // An operand: "-", a folder (its .xml files, in name order) or a file.
+    // An operand: "-", a folder (its files to read, in name order) or a file.
     void Operand(std::string_view operand)
     {
         if (operand == "-") {
@@ -141,31 +157,116 @@ public:
         const fs::path path = PathOf(operand);
         std::error_code error;
         if (!fs::is_directory(path, error)) {
-            File({std::string(operand), path});
+            File({detail::ShownName(operand), path});
             return;
         }
-        // Names only, as UTF-8 text: a folder may hold tens of thousands of notes, and a path
-        // object costs several times its name.
-        std::vector<std::string> files;
-        fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied,
-                                            error);
-        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            if (IsXmlFile(*it))
-                files.push_back(NameOf(it->path()));
-        }
-        if (error) {
-            Start(std::string(operand));
-            Failed(ReadFailure::folderUnreadable, "cannot read the folder: " + error.message());
-            return;
-        }
-        SortInNameOrder(files);
-        for (const std::string& file : files)
-            File({file, PathOf(file)});
+        Walk(std::string(operand), path);
     }
 
     const CheckCounts& Counts() const { return counts_; }
 
 private:
+    // A folder's names, in name order, or why it cannot be listed (then reported under `name`).
+    std::optional<std::vector<Listed>> List(const std::string& name, const fs::path& path)
+    {
+        std::vector<Listed> listed;
+        std::error_code error;
+        fs::directory_iterator it(path, error);
+        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+            const fs::directory_entry& entry = *it;
+            std::error_code unknown;
+            const fs::file_type type = entry.symlink_status(unknown).type();
+            // What cannot even be asked what it is (a path grown too long, say) is walked as a
+            // folder: its listing fails in turn and says why, under its name.
+            Listed found{
+                entry.path().filename(), {}, unknown || type == fs::file_type::directory, {}};
+            std::error_code ignored;
+            found.key = BytesOf(found.name);
+            if (!found.folder) {
+                if (!detail::IsReadName(found.key))
+                    continue;
+                // A link to a folder is not followed, as a folder walk never has been; a link
+                // that leads nowhere, or to itself, is read and says why it cannot be opened.
+                const fs::file_type target =
+                    type == fs::file_type::symlink ? entry.status(ignored).type() : type;
+                if (target == fs::file_type::directory)
+                    continue;
+                if (target != fs::file_type::regular && target != fs::file_type::not_found &&
+                    target != fs::file_type::unknown && target != fs::file_type::none)
+                    found.error = "not a regular file";
+            }
+            listed.push_back(std::move(found));
+        }
+        if (error) {
+            Start(name);
+            Failed(ReadFailure::folderUnreadable, "cannot read the folder: " + error.message());
+            return std::nullopt;
+        }
+        std::sort(listed.begin(), listed.end(),
+                  [](const Listed& a, const Listed& b) { return a.key < b.key; });
+        return listed;
+    }
+
+    // Every file to read under a folder, in name order, folder by folder: a name sorts before the
+    // same name with more after it, so "sub/c.xml" comes before "sub-2.xml". Walked with one
+    // listing held per level and one path, so the memory it takes grows with the names of the
+    // folders open, not with the square of the depth; a folder that cannot be listed is one
+    // failure under its name and the walk goes on beside it.
+    void Walk(const std::string& operand, const fs::path& root)
+    {
+        struct Level
+        {
+            std::vector<Listed> listed;
+            std::size_t next = 0;
+            std::size_t nameLength = 0; // of the folder's name as shown, to go back up to it
+        };
+        std::optional<std::vector<Listed>> top = List(detail::ShownName(operand), root);
+        if (!top)
+            return;
+        // The folder's files are named as the system writes the path, with '/' between names.
+        const std::u8string generic = root.generic_u8string();
+        std::string name = detail::ShownName(
+            std::string_view(reinterpret_cast<const char*>(generic.data()), generic.size()));
+        fs::path path = root;
+        std::vector<Level> levels;
+        levels.push_back({std::move(*top), 0, name.size()});
+        while (!levels.empty()) {
+            Level& level = levels.back();
+            if (level.next == level.listed.size()) {
+                levels.pop_back();
+                if (!levels.empty()) {
+                    path = path.parent_path();
+                    name.resize(levels.back().nameLength);
+                }
+                continue;
+            }
+            const Listed& entry = level.listed[level.next++];
+            const std::string child =
+                name + (name.ends_with('/') ? "" : "/") + detail::ShownName(entry.key);
+            if (!entry.folder) {
+                if (!entry.error.empty()) {
+                    Start(child);
+                    Failed(ReadFailure::unreadable, entry.error);
+                } else {
+                    File({child, path / entry.name});
+                }
+                continue;
+            }
+            if (levels.size() > kMaxFolderDepth) {
+                Start(child);
+                Failed(ReadFailure::tooDeep,
+                       "more than " + std::to_string(kMaxFolderDepth) + " folders deep; not read");
+                continue;
+            }
+            std::optional<std::vector<Listed>> listed = List(child, path / entry.name);
+            if (!listed || listed->empty())
+                continue;
+            path /= entry.name;
+            name = child;
+            levels.push_back({std::move(*listed), 0, child.size()});
+        }
+    }
+
     // The file handed over is reused from file to file, its vectors keeping their room.
     void Start(std::string name)
     {
@@ -199,13 +300,29 @@ private:
 
     void File(Input input)
     {
-        Start(std::move(input.name));
+        Start(input.name);
         const Bytes bytes = ReadInput(input, buffer_);
         if (!bytes.error.empty()) {
             Failed(ReadFailure::unreadable, bytes.error);
             return;
         }
-        ReadResult read = ReadNotes(bytes.content);
+        // By its content; or by its name, so that a file named as an archive that is none is
+        // called what it is not.
+        if (detail::IsArchive(bytes.content) ||
+            (!input.standardInput && detail::IsArchiveName(BytesOf(input.path.filename())))) {
+            if (input.standardInput)
+                Failed(ReadFailure::unreadable,
+                       "an archive; name its file instead of giving it on standard input");
+            else
+                detail::ReadArchive(input.name, input.path, archive_);
+            return;
+        }
+        Notes(bytes.content);
+    }
+
+    void Notes(std::string_view bytes)
+    {
+        ReadResult read = ReadNotes(bytes);
         if (read.failure) {
             Failed(*read.failure, std::move(read.error));
             return;
@@ -236,6 +353,7 @@ private:
     const FileVisitor& visit_;
     const CheckSettings& settings_;
     Progress progress_;
+    detail::ArchiveVisitor archive_;
     CheckedFile file_;
     std::string buffer_;
     CheckCounts counts_;

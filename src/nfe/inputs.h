@@ -1,5 +1,7 @@
 // The files of notes a check is given, read and checked: the operands in order, each a file, a
-// folder (every .xml file under it, in name order) or "-" (standard input). Each file is handed
+// folder (every .xml file and archive under it, in name order), an archive (zip, tar, tar.gz: its
+// .xml entries and the archives inside it, in name order, read in memory) or "-" (standard
+// input). Each file is handed
 // to the caller once it is checked, whole: its notes with their rejections, or why it could not
 // be read. Nothing is written anywhere and nothing ends the program: what to show, and what a
 // run's outcome means, is the caller's.
@@ -45,7 +47,9 @@ struct CheckedNote
 struct CheckedFile
 {
     // As shown to a user: the operand as given; a folder's files with '/' between the names on
-    // every system, in valid UTF-8; "-" for standard input.
+    // every system; an archive's entries as "month.zip!/2026-12/nota.xml"; "-" for standard
+    // input. Valid UTF-8 on one line: each byte that is not UTF-8 and each control character of a
+    // name is written \xHH.
     std::string name;
     std::optional<ReadFailure> failure; // set when the file gives no notes
     std::string error;                  // the failure's message, without the name
@@ -61,14 +65,15 @@ struct CheckCounts
     long unreadable = 0; // files and folders that could not be read
 };
 
-// Called once for each file, and once for a folder that cannot be walked, in the order of the
-// operands. The file handed over is valid for the call only.
+// Called once for each file or archive entry, and once for each folder or archive that cannot be
+// read (or that holds what cannot be reached), in the order of the operands. The file handed
+// over is valid for the call only.
 using FileVisitor = std::function<void(const CheckedFile&)>;
 
 // Reads and checks the files the operands name, each note on the day `day` says (rules.h). A
-// folder that cannot be walked is one failure under the folder's name (none of its files is
-// read); every other operand is still read. The settings' progress function, when given, is
-// called after each call of `visit`.
+// folder that cannot be listed, or lies more than 256 levels below its operand, is one failure
+// under its name, and the walk goes on beside it; every other operand is still read. The
+// settings' progress function, when given, is called after each call of `visit`.
 CheckCounts CheckInputs(std::span<const std::string_view> operands, const CheckDay& day,
                         const FileVisitor& visit, const CheckSettings& settings = {});
 

@@ -604,7 +604,11 @@ ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
                                                   " MiB; a real note is well under that");
     if (bytes.empty())
         return Failure(ReadFailure::empty, "empty file");
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    // With a byte order mark, or without one: every XML text starts with '<', which UTF-16 writes
+    // with a zero byte after it (little-endian) or before it (big-endian); UTF-8 never does.
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+        bytes.starts_with(std::string_view("<\0", 2)) ||
+        bytes.starts_with(std::string_view("\0<", 2)))
         return Failure(ReadFailure::utf16, "not UTF-8 (UTF-16); an NF-e is UTF-8");
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
@@ -616,15 +620,50 @@ ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
 
     // Line ends and blanks in attributes stay as written (pugixml's default would convert them):
     // no field the rules read holds either. A DOCTYPE is kept as a node so that it can be refused.
+    // Parsed as a fragment so that whatever follows the root element is kept and can be refused:
+    // otherwise pugixml takes a second root element, and drops text, without a word.
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(
-        bytes.data(), bytes.size(),
-        pugi::parse_cdata | pugi::parse_escapes | pugi::parse_declaration | pugi::parse_doctype,
-        pugi::encoding_utf8);
-    if (!parsed)
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bytes.data(), bytes.size(),
+                             pugi::parse_cdata | pugi::parse_escapes | pugi::parse_declaration |
+                                 pugi::parse_doctype | pugi::parse_fragment,
+                             pugi::encoding_utf8);
+    if (!parsed) {
+        const auto offset = static_cast<std::size_t>(parsed.offset);
+        // pugixml stops at the last byte when the text ends inside a tag or before an element is
+        // closed; anything it stops at earlier is written wrong, not cut short.
+        const std::size_t end = bytes.find_last_not_of(" \t\r\n");
+        if (end != std::string_view::npos && offset >= end)
+            return Failure(ReadFailure::cutShort,
+                           "cut short at " + Where(bytes, offset + 1) +
+                               ": the file ends before its elements are closed");
         return Failure(ReadFailure::malformed,
-                       "malformed XML at " + Where(bytes, static_cast<std::size_t>(parsed.offset)) +
-                           ": " + parsed.description());
+                       "malformed XML at " + Where(bytes, offset) + ": " + parsed.description());
+    }
+    bool rootSeen = false;
+    for (const pugi::xml_node& node : document.children()) {
+        const pugi::xml_node_type type = node.type();
+        // Comments and processing instructions may follow the root element; a declaration
+        // (another file's, as cat leaves it) may not.
+        if (type != pugi::node_element && type != pugi::node_pcdata && type != pugi::node_cdata &&
+            (type != pugi::node_declaration || !rootSeen))
+            continue;
+        if (type == pugi::node_element && !rootSeen) {
+            rootSeen = true;
+            continue;
+        }
+        // An element's offset is its name's, one past its '<'; a declaration's, two past.
+        const auto at =
+            static_cast<std::size_t>(node.offset_debug()) - (type == pugi::node_element       ? 1
+                                                             : type == pugi::node_declaration ? 2
+                                                                                              : 0);
+        return Failure(ReadFailure::malformed, "malformed XML at " + Where(bytes, at) +
+                                                   (rootSeen ? ": something after the root element"
+                                                             : ": text before the root element"));
+    }
+    if (!rootSeen)
+        return Failure(ReadFailure::malformed, "malformed XML at " + Where(bytes, bytes.size()) +
+                                                   ": No document element found");
 
     for (const pugi::xml_node& node : document.children()) {
         if (node.type() == pugi::node_doctype)

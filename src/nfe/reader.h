@@ -20,7 +20,8 @@ namespace cfop::nfe {
 inline constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
 // Why a file gives no notes, so that a caller can tell one kind of file from another without
-// reading the message. The first two are the source's (inputs.h): the bytes could not be had.
+// reading the message. The first two and the last four are the source's (inputs.h): the bytes
+// could not be had.
 enum class ReadFailure
 {
     unreadable,        // the file cannot be opened or read
@@ -30,7 +31,8 @@ enum class ReadFailure
     utf16,             // a UTF-16 byte order mark
     notUtf8,           // a byte sequence that is not UTF-8
     nulByte,           // a NUL byte: no XML text
-    malformed,         // not well-formed XML
+    malformed,         // not well-formed XML, or anything but comments after the root element
+    cutShort,          // ends before its elements are closed
     doctype,           // a DOCTYPE, which no NF-e has
     wrongEncoding,     // the declaration names an encoding other than UTF-8
     notNfe,            // the root element is none of nfeProc, NFe, enviNFe and the events'
@@ -41,6 +43,11 @@ enum class ReadFailure
     emptyBatch,        // an nfeProc or enviNFe that holds no NFe, an event file without evento
     badEvent,          // an event without what every event has (chNFe, tpEvento, an answer's cStat)
     protocolMismatch,  // a protocol or an event's answer for another note than its own
+    // The source's again: folders and archives.
+    tooDeep,        // a folder too many levels down, or an archive inside too many archives
+    tooManyEntries, // an archive of more entries than kMaxArchiveEntries
+    archiveDamaged, // an archive, or an entry of one, that cannot be read as written
+    encrypted,      // an encrypted archive entry
 };
 
 // What the authorising state answered of a note, from its protocol.

@@ -1,6 +1,8 @@
 // Tests of cfop --check on synthetic notes written to a temporary folder: the line and JSON
 // output, folders and standard input, each envelope, and the files that are no NF-e, each with
-// one line on standard error while the other files are still checked.
+// one line on standard error while the other files are still checked; archives, and the names
+// and folders that once were skipped or mangled.
+#include "archive_writer.h"
 #include "in_process.h"
 #include "json.h"
 #include "lines.h"
@@ -111,7 +113,8 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err,
               "cfop: " + broken +
-                  ": malformed XML at line 1, column 4: Error parsing start element tag\n"
+                  ": cut short at line 1, column 5: the file ends before its elements "
+                  "are closed\n"
                   "cfop: 1 note checked (1 NF-e, 0 NFC-e), 1 rejected, 1 file could not be read\n");
     const Json doc = ParseJson(r.out);
     ASSERT_EQ(doc.size(), 4u);
@@ -137,8 +140,8 @@ TEST_F(CfopCheck, JsonArrayWithOneObjectPerRejectionOrUnreadableFile)
     EXPECT_EQ(doc[1].at("message"), "Rejeição: CFOP de entrada para NF-e de saída");
     EXPECT_EQ(doc[2].at("rule"), "I08-140");
     EXPECT_EQ(doc[3], (Json{{"file", broken},
-                            {"error", "malformed XML at line 1, column 4: Error parsing start "
-                                      "element tag"}}));
+                            {"error", "cut short at line 1, column 5: the file ends before its "
+                                      "elements are closed"}}));
 
     NoteSpec whole;
     whole.finNFe = "4";
@@ -173,7 +176,7 @@ TEST_F(CfopCheck, CsvRowPerRejectionOrUnreadableFileUnderOneHeader)
     EXPECT_EQ(r.exitCode, 2);
     // The messages are those of the other forms.
     EXPECT_EQ(r.err, "cfop: " + broken +
-                         ": malformed XML at line 1, column 4: Error parsing start element tag\n"
+                         ": cut short at line 1, column 5: the file ends before its elements are closed\n"
                          "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 1 file could not "
                          "be read\n");
     // A name with a comma and quotes is quoted, its quotes doubled; a message with a comma too.
@@ -189,8 +192,8 @@ TEST_F(CfopCheck, CsvRowPerRejectionOrUnreadableFileUnderOneHeader)
                   ",2,1102,,I08-140,,2026-09-16,327,mandatory,Rejeição: CFOP inválido para Nota "
                   "Fiscal de devolução ou de retorno de mercadoria [nItem:2],,,,,,\r\n" +
                   broken +
-                  ",,,,,,,,,,,,,,,,\"malformed XML at line 1, column 4: Error parsing start "
-                  "element tag\"\r\n" +
+                  ",,,,,,,,,,,,,,,,\"cut short at line 1, column 5: the file ends before its "
+                  "elements are closed\"\r\n" +
                   note + "," + whole.key +
                   ",,,,B25-70,,,321,mandatory,Rejeição: NF-e de devolução de mercadoria não "
                   "possui documento fiscal referenciado,,,,,,\r\n");
@@ -403,5 +406,96 @@ TEST_F(CfopCheck, ABrokenEventIsAFileThatCouldNotBeRead)
             "cfop: 0 notes checked (0 NF-e, 0 NFC-e), 0 rejected, 1 file could not be read\n");
     EXPECT_EQ(r.exitCode, 2);
 }
+
+// A note of its own each time: the same note twice is a copy, checked once.
+std::string RejectedNote(int n)
+{
+    NoteSpec note = Rejected();
+    note.key = FakeKey(100 + n); // none of them the template's own key
+    return NoteFile(note);
+}
+
+TEST_F(CfopCheck, ArchivesNameTheirEntriesAndEachEntryThatCannotBeRead)
+{
+    const std::string bad = RejectedNote(1);
+    const std::string good = NoteFile(NoteSpec{});
+    const std::string inner =
+        WriteArchive(ArchiveFormat::zipDeflated, {{"n.xml", RejectedNote(2)}});
+    const std::string month =
+        Put("month.zip", WriteArchive(ArchiveFormat::zipDeflated, {{"2026-12/b.xml", bad},
+                                                                   {"2026-12/a.xml", good},
+                                                                   {"2026-12/c.zip", inner},
+                                                                   {"leia-me.txt", "x"}}));
+    Put("pasta/dezembro.tar.gz",
+        WriteArchive(ArchiveFormat::tarGz, {{"nota.xml", RejectedNote(3)}}));
+    const std::string tail = ": item 2: CFOP 1102: " + k518 + "\n";
+    Result r = Cfop({"--check", month, Dir() + "/pasta"});
+    EXPECT_EQ(r.out, month + "!/2026-12/b.xml" + tail + month + "!/2026-12/c.zip!/n.xml" + tail +
+                         Dir() + "/pasta/dezembro.tar.gz!/nota.xml" + tail);
+    EXPECT_EQ(r.err, "cfop: 4 notes checked (4 NF-e, 0 NFC-e), 3 rejected\n");
+    EXPECT_EQ(r.exitCode, 1);
+
+    const std::string broken =
+        Put("broken.zip",
+            WriteArchive(ArchiveFormat::zipDeflated,
+                         {{"a.xml", bad}, {"b.xml", bad + std::string(2 * 1024 * 1024, ' ')}}));
+    const std::string locked =
+        Put("locked.zip", WriteArchive(ArchiveFormat::zipStored, {{"a.xml", bad}}, "fake-pass"));
+    const std::string fake = Put("pasta/falsa.zip", "not an archive");
+    r = Cfop({"--check", broken, locked, fake});
+    EXPECT_EQ(r.out, broken + "!/a.xml" + tail);
+    EXPECT_EQ(r.err, "cfop: " + broken +
+                         "!/b.xml: larger than 1 MiB; a real note is well under that\n"
+                         "cfop: " +
+                         locked +
+                         "!/a.xml: encrypted; cfop reads no passwords\n"
+                         "cfop: " +
+                         fake +
+                         ": not a readable archive: Unrecognized archive format\n"
+                         "cfop: 1 note checked (1 NF-e, 0 NFC-e), 1 rejected, 3 files could not "
+                         "be read\n");
+    EXPECT_EQ(r.exitCode, 2);
+
+    // Named as an archive, a file that is none says so, given or found in a folder.
+    r = Cfop({"--check", "--json", Dir() + "/pasta"});
+    EXPECT_EQ(r.err, "cfop: " + fake +
+                         ": not a readable archive: Unrecognized archive format\n"
+                         "cfop: 1 note checked (1 NF-e, 0 NFC-e), 1 rejected, 1 file could not "
+                         "be read\n");
+    const Json doc = ParseJson(r.out);
+    ASSERT_EQ(doc.size(), 2u);
+    EXPECT_EQ(doc[0].at("file"), Dir() + "/pasta/dezembro.tar.gz!/nota.xml");
+    EXPECT_EQ(doc[1], (Json{{"file", fake},
+                            {"error", "not a readable archive: Unrecognized archive format"}}));
+}
+
+// Links and names of any bytes: Linux's.
+#ifndef _WIN32
+TEST_F(CfopCheck, NothingIsSkippedInSilence)
+{
+    const std::string bad = RejectedNote(1);
+    Put("lote/S\xE3O.xml", bad);
+    Put("lote/linha\nnova.xml", RejectedNote(2));
+    Put("lote/duas.xml", bad + "\n" + bad);
+    fs::create_symlink("nao-existe.xml", dir_ / "lote/perdido.xml");
+    const std::string tail = ": item 2: CFOP 1102: " + k518 + "\n";
+    const Result r = Cfop({"--check", Dir() + "/lote"});
+    EXPECT_EQ(r.out,
+              Dir() + "/lote/S\\xE3O.xml" + tail + Dir() + "/lote/linha\\x0Anova.xml" + tail);
+    EXPECT_EQ(r.err, "cfop: " + Dir() +
+                         "/lote/duas.xml: malformed XML at line 3, column 1: something after the "
+                         "root element\n"
+                         "cfop: " +
+                         Dir() +
+                         "/lote/perdido.xml: cannot open: No such file or directory\n"
+                         "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 2 files could not "
+                         "be read\n");
+    EXPECT_EQ(r.exitCode, 2);
+
+    const Json doc = ParseJson(Cfop({"--check", "--json", Dir() + "/lote"}).out);
+    ASSERT_EQ(doc.size(), 4u);
+    EXPECT_EQ(doc[0].at("file"), Dir() + "/lote/S\\xE3O.xml");
+}
+#endif
 
 } // namespace

@@ -169,7 +169,7 @@ TEST(CfopProgress, ACheckThatTakesLongShowsItsProgress)
     std::filesystem::remove_all(dir);
     EXPECT_EQ(status, 2);
     const std::string error =
-        ": malformed XML at line 1, column 4: Error parsing start element tag\n";
+        ": cut short at line 1, column 5: the file ends before its elements are closed\n";
     // Started at 0 ms: the first file at 700 ms shows nothing, the second at 1400 ms does, the
     // third redraws; the line is taken away before the answers, written once every file is read.
     const std::string drawn = "\rcfop: 2 files, 0 notes read, 0 rejected, 2 could not be read";

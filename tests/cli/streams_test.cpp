@@ -115,14 +115,15 @@ TEST_F(CfopStreams, AFailedWriteStopsTheRunAtOnce)
     EXPECT_LT(r.inputRead, 1024 * 1024) << "of " << input.size();
 #endif
 
-    // The check stops at the first message that finds answers to write before it: the files
-    // after it are not read, and there is no summary.
+    // The check stops at the first message that finds answers to write before it: nothing of
+    // the files after it is written, and there is no summary.
     const std::string first = Put("a.xml", NoteFile(Rejected()));
     const std::string broken = Put("b.xml", "<NFe");
     const std::string later = Put("c.xml", "<NFe");
     r = runprocess::Run(kCfop, {"--check", first, broken, later}, {}, "/dev/full");
     EXPECT_EQ(r.err, "cfop: " + broken +
-                         ": malformed XML at line 1, column 4: Error parsing start element tag\n"
+                         ": cut short at line 1, column 5: the file ends before its elements are "
+                         "closed\n"
                          "cfop: cannot write the output\n");
     EXPECT_EQ(r.exitCode, 2);
 }

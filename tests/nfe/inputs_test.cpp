@@ -1,10 +1,17 @@
 // Tests of the source of inputs: synthetic notes written into a temporary folder, read through
 // CheckInputs, and what it hands over compared file by file: names and order, each file's notes
-// and rejections, the kinds of failure, and the counts.
+// and rejections, the kinds of failure, and the counts; archives written with libarchive, and
+// folders that cannot be walked.
+#include "archive_writer.h"
 #include "nfe/inputs.h"
 #include "note_template.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -161,8 +168,8 @@ TEST_F(Inputs, EachFailureHasItsKindAndTheFilesAfterItAreRead)
         {"vazia.xml", "", ReadFailure::empty, "empty file"},
         {"grande.xml", note + std::string(1024 * 1024, ' '), ReadFailure::tooLarge,
          "larger than 1 MiB; a real note is well under that"},
-        {"quebrada.xml", "<NFe", ReadFailure::malformed,
-         "malformed XML at line 1, column 4: Error parsing start element tag"},
+        {"quebrada.xml", "<NFe", ReadFailure::cutShort,
+         "cut short at line 1, column 5: the file ends before its elements are closed"},
         {"evento.xml", std::string("<procEventoNFe xmlns=\"") + kNamespace + "\"/>",
          ReadFailure::emptyBatch, "procEventoNFe holds no evento"},
         {"lote.xml", brokenBatch, ReadFailure::noInfNFe, "NFe has no infNFe"},
@@ -204,6 +211,355 @@ TEST_F(Inputs, StandardInputIsNamedWithADash)
     EXPECT_EQ(run.files[0].notes.at(0).rejections.size(), 1u);
     EXPECT_EQ(run.files[2].failure, ReadFailure::empty);
     EXPECT_EQ(run.counts.checked, 2);
+}
+
+// What each file handed over came to, one line each: its name, then its rejections per note or
+// its failure's kind and message.
+std::vector<std::string> Outcomes(const std::vector<CheckedFile>& files)
+{
+    std::vector<std::string> lines;
+    for (const CheckedFile& file : files) {
+        std::string line = file.name + ": ";
+        if (file.failure) {
+            line += "failure " + std::to_string(static_cast<int>(*file.failure)) + " " + file.error;
+        } else {
+            for (const cfop::nfe::CheckedNote& note : file.notes)
+                line += std::to_string(note.rejections.size()) + " rejected;";
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Failure(ReadFailure kind, const std::string& error)
+{
+    return "failure " + std::to_string(static_cast<int>(kind)) + " " + error;
+}
+
+TEST_F(Inputs, ArchivesInEachFormatAreReadEntryByEntryInNameOrder)
+{
+    const std::string bad = NoteFile(Rejected());
+    const std::string good = NoteFile(NoteSpec{});
+    // Out of name order on purpose, with a folder, files that are not read, and a zip inside.
+    const std::vector<ArchiveEntry> entries = {
+        {"2026-12/", ""},           {"2026-12/b.xml", bad},        {"2026-12/sub-2.xml", good},
+        {"2026-12/sub/c.XML", bad}, {"2026-12/a.xml", good},       {"leia-me.txt", "not a note"},
+        {"2026-11/z.xml", bad},     {"2026-12/sub/d.pdf", "%PDF"},
+    };
+    const std::vector<std::string> order = {"2026-11/z.xml", "2026-12/a.xml", "2026-12/b.xml",
+                                            "2026-12/sub/c.XML", "2026-12/sub-2.xml"};
+    const struct
+    {
+        const char* name;
+        ArchiveFormat format;
+    } formats[] = {
+        {"stored.zip", ArchiveFormat::zipStored}, {"deflated.zip", ArchiveFormat::zipDeflated},
+        {"zip64.zip", ArchiveFormat::zip64},      {"month.tar", ArchiveFormat::tar},
+        {"month.tar.gz", ArchiveFormat::tarGz},   {"month.tgz", ArchiveFormat::tarGz},
+    };
+    for (const auto& f : formats) {
+        Put(std::string("pasta/") + f.name, WriteArchive(f.format, entries));
+        const std::string operand = Put(f.name, WriteArchive(f.format, entries));
+        const Run run = Check({operand});
+        std::vector<std::string> expected;
+        for (const std::string& entry : order)
+            expected.push_back(operand + "!/" + entry);
+        EXPECT_EQ(Names(run), expected) << f.name;
+        EXPECT_EQ(run.counts.checked, 5) << f.name;
+        EXPECT_EQ(run.counts.rejected, 3) << f.name;
+        EXPECT_EQ(run.counts.unreadable, 0) << f.name;
+    }
+
+    // Found in a folder by their names, in name order beside the notes; and an archive of
+    // archives, to three levels and no further.
+    Put("pasta/nota.xml", bad);
+    Put("pasta/nota.xml.gz", "not read");
+    const std::string inner = WriteArchive(ArchiveFormat::zipDeflated, {{"n.xml", bad}});
+    const std::string second = WriteArchive(ArchiveFormat::zipStored, {{"b.zip", inner}});
+    const std::string third = WriteArchive(ArchiveFormat::tarGz, {{"c.zip", second}});
+    Put("pasta/x/a.zip", WriteArchive(ArchiveFormat::zipStored,
+                                      {{"n.xml", bad}, {"b.zip", inner}, {"c.tgz", third}}));
+    const Run run = Check({Dir() + "/pasta"});
+    const std::string pasta = Dir() + "/pasta/";
+    std::vector<std::string> expected;
+    for (const char* archive : {"deflated.zip", "month.tar", "month.tar.gz", "month.tgz"})
+        for (const std::string& entry : order)
+            expected.push_back(pasta + archive + "!/" + entry);
+    expected.push_back(pasta + "nota.xml");
+    for (const char* archive : {"stored.zip", "x/a.zip!/b.zip", "zip64.zip"}) {
+        if (std::string(archive) != "x/a.zip!/b.zip") {
+            for (const std::string& entry : order)
+                expected.push_back(pasta + archive + "!/" + entry);
+            continue;
+        }
+        expected.push_back(pasta + "x/a.zip!/b.zip!/n.xml");
+        expected.push_back(pasta + "x/a.zip!/c.tgz!/c.zip!/b.zip");
+        expected.push_back(pasta + "x/a.zip!/n.xml");
+    }
+    EXPECT_EQ(Names(run), expected);
+    const CheckedFile* tooDeep = nullptr;
+    for (const CheckedFile& file : run.files)
+        if (file.name.ends_with("c.zip!/b.zip"))
+            tooDeep = &file;
+    ASSERT_NE(tooDeep, nullptr);
+    EXPECT_EQ(tooDeep->failure, ReadFailure::tooDeep);
+    EXPECT_EQ(tooDeep->error, "an archive inside 3 archives; not read (3 levels at most)");
+    EXPECT_EQ(run.counts.unreadable, 1);
+    EXPECT_EQ(run.counts.checked, 6 * 5 + 1 + 2);
+}
+
+// Entries far out of name order, more of them than are held at once: read in several passes,
+// each still handed over whole and in name order.
+TEST_F(Inputs, ArchiveOutOfNameOrderIsReadInPassesWithBoundedMemory)
+{
+    const std::string note = NoteFile(Rejected()) + std::string(900 * 1024, ' ');
+    std::vector<ArchiveEntry> entries;
+    std::vector<std::string> expected;
+    const std::string operand = Dir() + "/reverse.zip";
+    for (int i = 40; i-- > 0;) {
+        const std::string name = "n" + std::to_string(100 + i) + ".xml";
+        entries.push_back({name, note});
+        expected.insert(expected.begin(), operand + "!/" + name);
+    }
+    Put("reverse.zip", WriteArchive(ArchiveFormat::zipDeflated, entries));
+    const Run run = Check({operand});
+    EXPECT_EQ(Names(run), expected);
+    EXPECT_EQ(run.counts.rejected, 40);
+    EXPECT_EQ(run.counts.unreadable, 0);
+}
+
+TEST_F(Inputs, ArchiveEntriesThatCannotBeReadAreNamedAndTheOthersRead)
+{
+    const std::string note = NoteFile(Rejected());
+    // A stored entry with one byte of its data changed: its checksum no longer matches.
+    std::string damaged =
+        WriteArchive(ArchiveFormat::zipStored, {{"a.xml", note}, {"b.xml", note}, {"c.xml", note}});
+    const std::size_t second = damaged.find("<", damaged.find("b.xml"));
+    damaged[second + 10] ^= 0x01;
+    const std::string big = note + std::string(2 * 1024 * 1024, ' ');
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> outcomes; // after the archive's name
+    } cases[] = {
+        {"damaged.zip",
+         damaged,
+         {"!/a.xml: 1 rejected;",
+          "!/b.xml: " +
+              Failure(ReadFailure::archiveDamaged, "damaged archive entry: ZIP bad CRC: ") + "*",
+          "!/c.xml: 1 rejected;"}},
+        {"encrypted.zip",
+         WriteArchive(ArchiveFormat::zipDeflated, {{"a.xml", note}}, "fake-password"),
+         {"!/a.xml: " + Failure(ReadFailure::encrypted, "encrypted; cfop reads no passwords")}},
+        {"big.zip",
+         WriteArchive(ArchiveFormat::zipDeflated, {{"big.xml", big}, {"z.xml", note}}),
+         {"!/big.xml: " +
+              Failure(ReadFailure::tooLarge, "larger than 1 MiB; a real note is well under that"),
+          "!/z.xml: 1 rejected;"}},
+        {"garbage.zip",
+         "PK\x03\x04 but no zip after it",
+         {": " + Failure(ReadFailure::archiveDamaged, "not a readable archive: Truncated ZIP file "
+                                                      "header")}},
+        {"cut.tar.gz",
+         WriteArchive(ArchiveFormat::tarGz, {{"a.xml", note}, {"b.xml", big}}).substr(0, 900),
+         {"!/a.xml: 1 rejected;",
+          "!/b.xml: " +
+              Failure(ReadFailure::archiveDamaged, "damaged archive entry: truncated gzip input"),
+          // The bytes it needed depend on the size of the note written.
+          ": " + Failure(ReadFailure::archiveDamaged, "damaged archive: Truncated input file ") +
+              "*"}},
+    };
+    for (const auto& c : cases) {
+        const std::string operand = Put(c.name, c.bytes);
+        std::vector<std::string> expected;
+        for (const std::string& outcome : c.outcomes)
+            expected.push_back(operand + outcome);
+        expected.push_back(Dir() + "/depois.xml: 1 rejected;");
+        std::vector<std::string> outcomes =
+            Outcomes(Check({operand, Put("depois.xml", note)}).files);
+        // A trailing '*': the message goes on with what differs from run to run (checksums).
+        for (std::size_t i = 0; i < std::min(outcomes.size(), expected.size()); ++i) {
+            if (expected[i].ends_with('*') &&
+                outcomes[i].starts_with(expected[i].substr(0, expected[i].size() - 1)))
+                outcomes[i] = expected[i];
+        }
+        EXPECT_EQ(outcomes, expected) << c.name;
+    }
+}
+
+TEST_F(Inputs, AnArchiveOfMoreThanAMillionEntriesIsRefused)
+{
+    std::vector<ArchiveEntry> entries(1000001);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].name = std::to_string(i);
+    const std::string operand = Put("muitas.zip", WriteArchive(ArchiveFormat::zipStored, entries));
+    EXPECT_EQ(Outcomes(Check({operand}).files),
+              (std::vector<std::string>{
+                  operand + ": " +
+                  Failure(ReadFailure::tooManyEntries, "more than 1000000 entries; not read")}));
+}
+
+// Links, file descriptors, names of any bytes and paths past the system's limit: Linux's.
+#ifndef _WIN32
+TEST_F(Inputs, FoldersAndLinksThatCannotBeReadAreNamedAndTheRestRead)
+{
+    const std::string note = NoteFile(Rejected());
+    Put("lote/a.xml", note);
+    Put("lote/z.xml", note);
+    fs::create_symlink("nao-existe.xml", dir_ / "lote/perdido.xml");
+    fs::create_symlink("laco.xml", dir_ / "lote/laco.xml");
+    fs::create_symlink("a.xml", dir_ / "lote/b.xml");
+    fs::create_symlink(dir_ / "lote", dir_ / "lote/ligada"); // a folder link is not followed
+    // A branch whose path grows past what the system opens: it alone is lost.
+    fs::path deep = dir_ / "lote/longo";
+    fs::create_directories(deep);
+    const std::string component(250, 'p');
+    std::string shown = Dir() + "/lote/longo";
+    {
+        const fs::path here = fs::current_path();
+        fs::current_path(deep);
+        for (int i = 0; i < 20; ++i) {
+            fs::create_directory(component);
+            fs::current_path(component);
+            shown += "/" + component;
+        }
+        std::ofstream("n.xml") << note;
+        fs::current_path(here);
+    }
+    const Run run = Check({Dir() + "/lote", Dir() + "/lote/a.xml/x"});
+    const std::vector<std::string> outcomes = Outcomes(run.files);
+    ASSERT_EQ(outcomes.size(), 7u);
+    EXPECT_EQ(outcomes[0], Dir() + "/lote/a.xml: 1 rejected;");
+    EXPECT_EQ(outcomes[1], Dir() + "/lote/b.xml: 1 rejected;");
+    EXPECT_EQ(outcomes[2], Dir() + "/lote/laco.xml: " +
+                               Failure(ReadFailure::unreadable,
+                                       "cannot open: Too many levels of symbolic links"));
+    // The branch is named down to the first folder whose path is too long to be listed.
+    EXPECT_TRUE(outcomes[3].starts_with(Dir() + "/lote/longo/" + component + "/"));
+    EXPECT_TRUE(outcomes[3].ends_with(": " + Failure(ReadFailure::folderUnreadable,
+                                                     "cannot read the folder: File name too long")))
+        << outcomes[3];
+    EXPECT_EQ(outcomes[4],
+              Dir() + "/lote/perdido.xml: " +
+                  Failure(ReadFailure::unreadable, "cannot open: No such file or directory"));
+    EXPECT_EQ(outcomes[5], Dir() + "/lote/z.xml: 1 rejected;");
+    EXPECT_EQ(outcomes[6], Dir() + "/lote/a.xml/x: " +
+                               Failure(ReadFailure::unreadable, "cannot open: Not a directory"));
+    EXPECT_EQ(run.counts.unreadable, 4);
+}
+
+// A folder that cannot be listed at all (here: no file descriptor left to list it with) is one
+// failure, not an empty folder; the operands after it are read when descriptors are back.
+TEST_F(Inputs, AFolderThatCannotBeListedIsAFailure)
+{
+    Put("lote/a.xml", NoteFile(Rejected()));
+    const int free = dup(0);
+    ASSERT_GE(free, 0);
+    close(free);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = static_cast<rlim_t>(free);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const Run run = Check({Dir() + "/lote"});
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_EQ(Outcomes(run.files),
+              (std::vector<std::string>{Dir() + "/lote: " +
+                                        Failure(ReadFailure::folderUnreadable,
+                                                "cannot read the folder: Too many open files")}));
+    EXPECT_EQ(run.counts.unreadable, 1);
+}
+
+TEST_F(Inputs, ATreeTooDeepLosesOnlyItsDeepestBranch)
+{
+    const std::string note = NoteFile(Rejected());
+    fs::path path = dir_ / "fundo";
+    std::string shown = Dir() + "/fundo";
+    for (int i = 0; i < 257; ++i) {
+        path /= "d";
+        shown += "/d";
+    }
+    fs::create_directories(path);
+    std::ofstream(path / "n.xml") << note;
+    std::ofstream(path.parent_path() / "n.xml") << note;
+    Put("fundo/z.xml", note);
+    const Run run = Check({Dir() + "/fundo"});
+    EXPECT_EQ(
+        Outcomes(run.files),
+        (std::vector<std::string>{
+            shown + ": " + Failure(ReadFailure::tooDeep, "more than 256 folders deep; not read"),
+            shown.substr(0, shown.size() - 2) + "/n.xml: 1 rejected;",
+            Dir() + "/fundo/z.xml: 1 rejected;"}));
+}
+
+TEST_F(Inputs, NamesAreOpenedByTheirBytesAndShownEscaped)
+{
+    const std::string note = NoteFile(Rejected());
+    Put("lote/S\xC3O.xml", note);      // Latin-1 from an old share
+    Put("lote/linha\nnova.xml", note); // a line feed in a name
+    Put("lote/S\xC3\x83O.xml", note);  // UTF-8 stays as it is
+    const std::string latin = Put("S\xE3O.xml", note);
+    const Run run = Check({Dir() + "/lote", latin});
+    EXPECT_EQ(Outcomes(run.files),
+              (std::vector<std::string>{Dir() + "/lote/S\\xC3O.xml: 1 rejected;",
+                                        Dir() + "/lote/S\xC3\x83O.xml: 1 rejected;",
+                                        Dir() + "/lote/linha\\x0Anova.xml: 1 rejected;",
+                                        Dir() + "/S\\xE3O.xml: 1 rejected;"}));
+}
+#endif
+
+TEST_F(Inputs, WhatFollowsTheRootUtf16WithoutAMarkAndFilesCutShort)
+{
+    const std::string note = NoteFile(Rejected());
+    std::string utf16le;
+    std::string utf16be;
+    // "line L, column C" of a byte of the note (ASCII).
+    const auto where = [](const std::string& bytes, std::size_t offset) {
+        const std::size_t lineStart = bytes.rfind('\n', offset - 1) + 1;
+        const auto lines =
+            std::count(bytes.begin(), bytes.begin() + static_cast<long>(offset), '\n');
+        return "line " + std::to_string(1 + lines) + ", column " +
+               std::to_string(offset - lineStart + 1);
+    };
+    for (const char c : std::string("<?xml version=\"1.0\"?><NFe/>")) {
+        utf16le += {c, '\0'};
+        utf16be += {'\0', c};
+    }
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::string outcome;
+    } cases[] = {
+        // cat a.xml b.xml: the second declaration is the first thing out of place.
+        {"duas.xml", note + "\n" + note,
+         Failure(ReadFailure::malformed,
+                 "malformed XML at line 3, column 1: something after the root element")},
+        {"texto.xml", note + "\nfim",
+         Failure(ReadFailure::malformed, "malformed XML at " + where(note + "\nfim", note.size()) +
+                                             ": something after the root element")},
+        {"comentario.xml", note + "<!-- fim -->\n", "1 rejected;"},
+        {"utf16le.xml", utf16le,
+         Failure(ReadFailure::utf16, "not UTF-8 (UTF-16); an NF-e is UTF-8")},
+        {"utf16be.xml", utf16be,
+         Failure(ReadFailure::utf16, "not UTF-8 (UTF-16); an NF-e is UTF-8")},
+        {"cortada.xml", note.substr(0, note.size() - 20),
+         Failure(ReadFailure::cutShort, "cut short at " + where(note, note.size() - 20) +
+                                            ": the file ends before its elements are closed")},
+        {"cortada-tag.xml", note.substr(0, note.size() - 3) + "\n",
+         Failure(ReadFailure::cutShort, "cut short at " + where(note, note.size() - 3) +
+                                            ": the file ends before its elements are closed")},
+        {"trocada.xml", note.substr(0, note.size() - 6) + "</NFX>\n",
+         Failure(ReadFailure::malformed,
+                 "malformed XML at " + where(note, note.size() - 4) + ": Start-end tags mismatch")},
+    };
+    for (const auto& c : cases) {
+        const std::string operand = Put(c.name, c.bytes);
+        EXPECT_EQ(Outcomes(Check({operand}).files),
+                  (std::vector<std::string>{operand + ": " + c.outcome}))
+            << c.name;
+    }
 }
 
 } // namespace

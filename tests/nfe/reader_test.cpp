@@ -316,7 +316,7 @@ TEST(Reader, RefusesWhatIsNoNfeWithOneMessageAndItsKind)
          "malformed XML at line 3, column 13: Start-end tags mismatch", ReadFailure::malformed},
         {"column in characters", "<NFe" + ns + "><ide>ção</id></NFe>",
          "malformed XML at line 1, column 59: Start-end tags mismatch", ReadFailure::malformed},
-        {"truncated", note.substr(0, note.size() / 2), "", ReadFailure::malformed},
+        {"truncated", note.substr(0, note.size() / 2), "", ReadFailure::cutShort},
         {"not UTF-8", "<NFe" + ns + "><xNome>S\xC3O PAULO</xNome></NFe>",
          "not UTF-8 (line 1, column 57)", ReadFailure::notUtf8},
         {"UTF-16", std::string("\xFF\xFE<\0N\0", 6), "not UTF-8 (UTF-16); an NF-e is UTF-8",
@@ -363,7 +363,9 @@ TEST(Reader, RefusesWhatIsNoNfeWithOneMessageAndItsKind)
         EXPECT_TRUE(read.notes.empty()) << c.name;
         EXPECT_EQ(read.failure, c.kind) << c.name;
         if (c.error.empty())
-            EXPECT_TRUE(read.error.starts_with("malformed XML at line 1, column "))
+            EXPECT_TRUE(read.error.starts_with(c.kind == ReadFailure::cutShort
+                                                   ? "cut short at line 1, column "
+                                                   : "malformed XML at line 1, column "))
                 << c.name << ": " << read.error;
         else
             EXPECT_EQ(read.error, c.error) << c.name;

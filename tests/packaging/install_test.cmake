@@ -63,13 +63,13 @@ string(APPEND note_head "<tpNF>1</tpNF></ide><det nItem=\"1\"><prod><CFOP>")
 set(note_tail "</CFOP></prod></det></infNFe></NFe>")
 file(WRITE ${notes}/a.xml "${note_head}1102${note_tail}")
 file(WRITE ${notes}/b/c.xml "${note_head}5102${note_tail}")
-file(WRITE ${notes}/quebrada.xml "<NFe")
+file(WRITE ${notes}/quebrada.xml "<NFe></nfe>")
 file(WRITE ${notes}/leia-me.txt "not a note")
 file(GLOB_RECURSE check_folder_exe ${consumer_build}/check_folder${CMAKE_EXECUTABLE_SUFFIX})
 run(${check_folder_exe} ${notes})
 expect_equal("${out}" "a.xml: I08-10 518
 b/c.xml: passed
-quebrada.xml: malformed: malformed XML at line 1, column 4: Error parsing start element tag
+quebrada.xml: malformed: malformed XML at line 1, column 8: Start-end tags mismatch
 2 checked, 1 rejected, 1 not read
 " "check_folder output")
 
