@@ -113,7 +113,12 @@ Bytes ReadInput(const Input& input, std::string& buffer)
 class Source
 {
 public:
-    explicit Source(const FileVisitor& visit) : visit_(visit) {}
+    Source(const FileVisitor& visit, const CheckSettings& settings)
+        : visit_(visit), cancel_(settings.cancel)
+    {
+    }
+
+    bool Cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
 
     // An operand: "-", a folder (its .xml files, in name order) or a file.
     void Operand(std::string_view operand)
@@ -134,6 +139,8 @@ public:
         fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied,
                                             error);
         for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (Cancelled())
+                return;
             if (IsXmlFile(*it))
                 files.push_back(NameOf(it->path()));
         }
@@ -143,8 +150,11 @@ public:
             return;
         }
         SortInNameOrder(files);
-        for (const std::string& file : files)
+        for (const std::string& file : files) {
+            if (Cancelled())
+                return;
             File({file, PathOf(file)});
+        }
     }
 
     const CheckCounts& Counts() const { return counts_; }
@@ -190,11 +200,13 @@ private:
                 counts_.rejected += !checked.rejections.empty();
             }
             checked.key = std::move(note.key);
+            checked.issueDay = note.issueDay;
         }
         visit_(file_);
     }
 
     const FileVisitor& visit_;
+    const std::atomic<bool>* cancel_;
     CheckedFile file_;
     std::string buffer_;
     CheckCounts counts_;
@@ -202,11 +214,15 @@ private:
 
 } // namespace
 
-CheckCounts CheckInputs(std::span<const std::string_view> operands, const FileVisitor& visit)
+CheckCounts CheckInputs(std::span<const std::string_view> operands, const FileVisitor& visit,
+                        const CheckSettings& settings)
 {
-    Source source(visit);
-    for (const std::string_view operand : operands)
+    Source source(visit, settings);
+    for (const std::string_view operand : operands) {
+        if (source.Cancelled())
+            break;
         source.Operand(operand);
+    }
     return source.Counts();
 }
 

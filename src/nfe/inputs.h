@@ -14,6 +14,8 @@
 #include "nfe/reader.h"
 #include "nfe/rules.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <span>
@@ -26,8 +28,9 @@ namespace cfop::nfe {
 // A note of a file and what the rules say of it.
 struct CheckedNote
 {
-    std::string key;                   // as the reader gives it: without "NFe", shown short
-    bool checked = false;              // false for an NFC-e (model 65): the rules are not its own
+    std::string key;      // as the reader gives it: without "NFe", shown short
+    bool checked = false; // false for an NFC-e (model 65): the rules are not its own
+    std::optional<std::chrono::year_month_day> issueDay; // ide/dhEmi's date: the day its rules hold
     std::vector<Rejection> rejections; // in Check()'s order; empty when it passed or is not checked
 };
 
@@ -53,8 +56,19 @@ struct CheckCounts
 // operands. The file handed over is valid for the call only.
 using FileVisitor = std::function<void(const CheckedFile&)>;
 
+// How a run is steered from outside it. A window checks on a worker thread and must be able to
+// stop a month's check without waiting for its end.
+struct CheckSettings
+{
+    // When set and true, no further file is read and no further folder entry listed: the run
+    // returns the counts of what was handed over so far. Read between files, so a stop lands
+    // within one file's reading.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
 // Reads and checks the files the operands name. A folder that cannot be walked is one failure
 // under the folder's name (none of its files is read); every other operand is still read.
-CheckCounts CheckInputs(std::span<const std::string_view> operands, const FileVisitor& visit);
+CheckCounts CheckInputs(std::span<const std::string_view> operands, const FileVisitor& visit,
+                        const CheckSettings& settings = {});
 
 } // namespace cfop::nfe

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +111,9 @@ TEST_F(Inputs, OperandsInOrderAndEachFolderInNameOrder)
     EXPECT_EQ(note.rejections[0].rule->id, "I08-10");
     EXPECT_EQ(note.rejections[0].item, 2);
     EXPECT_EQ(note.rejections[0].cfop, 1102);
+    // The day of issue travels with the note: the CFOP's wording is looked up on it.
+    EXPECT_EQ(note.issueDay,
+              std::chrono::year_month_day(std::chrono::year(2026) / std::chrono::September / 10));
 
     const Run nothing = Check({Dir() + "/lote/vazia"});
     EXPECT_TRUE(nothing.files.empty());
@@ -188,6 +193,38 @@ TEST_F(Inputs, EachFailureHasItsKindAndTheFilesAfterItAreRead)
     EXPECT_EQ(run.counts.unreadable, static_cast<long>(std::size(cases)));
     EXPECT_EQ(run.counts.checked, static_cast<long>(std::size(cases)));
     EXPECT_EQ(run.counts.rejected, static_cast<long>(std::size(cases)));
+}
+
+// A cancel set while a folder is read stops the run before the next file: nothing more is
+// handed over, no later operand is read, and the counts are those of what was handed over. A
+// cancel set from the start reads nothing.
+TEST_F(Inputs, CancelStopsBeforeTheNextFile)
+{
+    const std::string rejected = NoteFile(Rejected());
+    for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml"})
+        Put(std::string("lote/") + name, rejected);
+    const std::string after = Put("depois.xml", rejected);
+    const std::vector<std::string> operands = {Dir() + "/lote", after};
+    const std::vector<std::string_view> views(operands.begin(), operands.end());
+
+    std::atomic<bool> cancel{false};
+    std::vector<std::string> names;
+    const CheckCounts counts = cfop::nfe::CheckInputs(views,
+                                                      [&](const CheckedFile& file) {
+                                                          names.push_back(file.name);
+                                                          if (names.size() == 2)
+                                                              cancel = true;
+                                                      },
+                                                      {&cancel});
+    EXPECT_EQ(names, (std::vector<std::string>{Dir() + "/lote/a.xml", Dir() + "/lote/b.xml"}));
+    EXPECT_EQ(counts.checked, 2);
+    EXPECT_EQ(counts.rejected, 2);
+
+    names.clear();
+    const CheckCounts none = cfop::nfe::CheckInputs(
+        views, [&](const CheckedFile& file) { names.push_back(file.name); }, {&cancel});
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(none.checked + none.unreadable, 0);
 }
 
 TEST_F(Inputs, StandardInputIsNamedWithADash)
