@@ -3,6 +3,7 @@
 // that cannot be read leaves no half of its output behind, and sets the exit status.
 #include "json_writer.h"
 #include "modes.h"
+#include "nfe/check_report.h"
 #include "nfe/inputs.h"
 #include "nfe/rules.h"
 #include "output.h"
@@ -68,7 +69,8 @@ private:
     {
         Complain(file.name + ": " + file.error);
         if (options_.json) {
-            array_.Object().String("file", file.name).String("error", file.error);
+            JsonObject object = array_.Object();
+            cfop::nfe::AddFailureJson(object, file);
             array_.Add();
         }
     }
@@ -90,19 +92,7 @@ private:
     void AddJson(const std::string& file, const CheckedNote& note, const Rejection& r)
     {
         JsonObject object = array_.Object();
-        object.String("file", file).String("key", note.key);
-        if (r.item)
-            object.Number("item", *r.item);
-        else
-            object.Null("item");
-        if (r.cfop)
-            object.Number("cfop", *r.cfop);
-        else
-            object.Null("cfop");
-        object.String("rule", r.rule->id)
-            .Number("cstat", r.rule->cstat)
-            .String("application", cfop::nfe::ApplicationName(r.rule->application))
-            .String("message", cfop::nfe::FullMessage(r));
+        cfop::nfe::AddRejectionJson(object, file, note, r);
         array_.Add();
     }
 

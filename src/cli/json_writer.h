@@ -1,9 +1,8 @@
-// cfop's JSON output: one array, one object per line, members written straight into the line in
-// the order they are added. Strings come out exactly as nlohmann/json writes them (the tests
-// compare the escaping over every byte and code point), without building a JSON value first.
+// cfop's JSON output: one array on standard output, one object per line, members written straight
+// into the line in the order they are added, without building a JSON value first.
 #pragma once
 
-#include "core/edition.h"
+#include "core/json_writer.h"
 
 #include <optional>
 #include <string>
@@ -11,35 +10,10 @@
 
 namespace cfopcli {
 
-// Any bytes as one JSON string, quotes included: each ill-formed UTF-8 sequence becomes U+FFFD,
-// '"', '\\' and the control characters U+0000 to U+001F are escaped, everything else is kept.
-void AppendJsonString(std::string& out, std::string_view text);
-
-// The members of one object, written into `line` as they are added: "a": 1, "b": "x" (the
-// braces are the array's to write). Member names are ours, plain ASCII, written as given.
-class JsonObject
-{
-public:
-    explicit JsonObject(std::string& line);
-
-    JsonObject& String(std::string_view name, std::string_view value);
-    JsonObject& Number(std::string_view name, int value);
-    JsonObject& Null(std::string_view name);
-    JsonObject& Bool(std::string_view name, bool value);
-    // An object as the member's value: add its members, then End() it.
-    JsonObject Object(std::string_view name);
-    void End();
-    // A day as "YYYY-MM-DD", or null.
-    JsonObject& Day(std::string_view name, const std::optional<cfop::Date>& day);
-    // Members another JsonObject wrote, copied as they are.
-    JsonObject& Members(std::string_view members);
-
-private:
-    void Name(std::string_view name);
-
-    std::string& line_;
-    bool first_ = true;
-};
+// The string escaping and the members of one object are the core's (core/json_writer.h), shared
+// with every other JSON the system writes.
+using cfop::json::AppendJsonString;
+using cfop::json::JsonObject;
 
 // The array on standard output. It opens only with its first object, so a run that turns out
 // to be a usage error prints nothing.
