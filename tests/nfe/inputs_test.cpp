@@ -238,6 +238,12 @@ TEST_F(Inputs, StandardInputIsNamedWithADash)
     EXPECT_EQ(run.files[0].notes.at(0).rejections.size(), 1u);
     EXPECT_EQ(run.files[2].failure, ReadFailure::empty);
     EXPECT_EQ(run.counts.checked, 2);
+    // Windows does not remove a file that is still open, and the folder goes at the test's end.
+#ifdef _WIN32
+    EXPECT_NE(std::freopen("NUL", "rb", stdin), nullptr);
+#else
+    EXPECT_NE(std::freopen("/dev/null", "rb", stdin), nullptr);
+#endif
 }
 
 } // namespace
