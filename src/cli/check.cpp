@@ -6,6 +6,7 @@
 #include "json_output.h"
 #include "modes.h"
 #include "nfe/check_csv.h"
+#include "nfe/check_report.h"
 #include "nfe/inputs.h"
 #include "nfe/month.h"
 #include "nfe/rules.h"
@@ -35,14 +36,6 @@ std::string CheckedOn(const MonthNote& note)
            " (today)";
 }
 
-void AddDayOrNull(JsonObject& object, std::string_view name, const std::optional<cfop::Date>& day)
-{
-    if (day)
-        object.String(name, cfop::FormatIsoDate(*day));
-    else
-        object.Null(name);
-}
-
 class CheckOutput
 {
 public:
@@ -58,39 +51,13 @@ public:
     void File(const MonthFile& file)
     {
         const std::string name(file.name);
-        if (file.failure) {
-            Failed(name, file);
-            return;
-        }
-        const bool several = file.notes.size() > 1;
-        for (const MonthNote& note : file.notes) {
-            if (note.state != NoteState::checked) {
-                State(name, note);
-                continue;
-            }
-            const std::string key = several ? std::string(note.key) : std::string();
-            if (note.dayFrom == cfop::nfe::DayFrom::today) {
-                Write(text_);
-                text_.clear();
-                Complain(Prefix(name, key) + CheckedOn(note));
-            }
-            if (options_.csv)
-                continue;
-            for (const UnreadField& u : note.unread) {
-                if (options_.json)
-                    AddJson(name, note, u);
-                else
-                    text_ += Line(name, key, u);
-            }
-            for (const Rejection& r : note.rejections) {
-                if (options_.json)
-                    AddJson(name, note, r);
-                else
-                    text_ += Line(name, key, r);
-            }
-        }
-        if (options_.csv)
+        Complaints(name, file);
+        if (options_.json)
+            cfop::nfe::AddCheckJson(array_, file);
+        else if (options_.csv)
             cfop::nfe::AppendCheckCsvRows(text_, file);
+        else
+            Lines(name, file);
         Write(text_);
         text_.clear();
     }
@@ -131,55 +98,53 @@ private:
         return file + ": " + (key.empty() ? "" : "note " + key + ": ");
     }
 
-    void Failed(const std::string& name, const MonthFile& file)
+    // What standard error says of a file, in every form of output: why it could not be read,
+    // the notes not checked, the notes checked on today's rules.
+    void Complaints(const std::string& file, const MonthFile& month)
     {
-        Complain(name + ": " + std::string(file.error));
-        if (options_.json) {
-            array_.Object().String("file", name).String("error", file.error);
-            array_.Add();
-        } else if (options_.csv) {
-            cfop::nfe::AppendCheckCsvRows(text_, file);
-            Write(text_);
-            text_.clear();
+        if (month.failure) {
+            Complain(file + ": " + std::string(month.error));
+            return;
+        }
+        const bool several = month.notes.size() > 1;
+        for (const MonthNote& note : month.notes) {
+            const std::string key(note.key);
+            const std::string subject = file + ": note " + key + ": ";
+            const std::string other(note.other);
+            switch (note.state) {
+            case NoteState::cancelled:
+                Complain(subject + "cancelled (event in " + other + "), not checked");
+                break;
+            case NoteState::denied:
+                Complain(subject + "denied (cStat " +
+                         std::to_string(note.protocolStatus.value_or(0)) + "), not checked");
+                break;
+            case NoteState::copy:
+                Complain(subject + "a copy of the note in " + other + ", not checked again");
+                break;
+            case NoteState::checked:
+                if (note.dayFrom == cfop::nfe::DayFrom::today)
+                    Complain(Prefix(file, several ? key : std::string()) + CheckedOn(note));
+                break;
+            }
         }
     }
 
-    // A note that is not checked: one line on standard error, and one object.
-    void State(const std::string& file, const MonthNote& note)
+    // The text lines: one per field not read and per rejection, note by note.
+    void Lines(const std::string& file, const MonthFile& month)
     {
-        const std::string key(note.key);
-        const std::string subject = file + ": note " + key + ": ";
-        const std::string other(note.other);
-        switch (note.state) {
-        case NoteState::cancelled:
-            Complain(subject + "cancelled (event in " + other + "), not checked");
-            break;
-        case NoteState::denied:
-            Complain(subject + "denied (cStat " + std::to_string(note.protocolStatus.value_or(0)) +
-                     "), not checked");
-            break;
-        case NoteState::copy:
-            Complain(subject + "a copy of the note in " + other + ", not checked again");
-            break;
-        case NoteState::checked:
+        if (month.failure)
             return;
+        const bool several = month.notes.size() > 1;
+        for (const MonthNote& note : month.notes) {
+            if (note.state != NoteState::checked)
+                continue;
+            const std::string key = several ? std::string(note.key) : std::string();
+            for (const UnreadField& u : note.unread)
+                text_ += Line(file, key, u);
+            for (const Rejection& r : note.rejections)
+                text_ += Line(file, key, r);
         }
-        if (!options_.json)
-            return;
-        JsonObject object = array_.Object();
-        object.String("file", file).String("key", note.key);
-        switch (note.state) {
-        case NoteState::cancelled:
-            object.String("state", "cancelled");
-            break;
-        case NoteState::denied:
-            object.String("state", "denied");
-            break;
-        default:
-            object.String("state", "copy").String("copy_of", other);
-            break;
-        }
-        array_.Add();
     }
 
     static std::string Line(const std::string& file, const std::string& key, const Rejection& r)
@@ -205,43 +170,6 @@ private:
             line += "item " + std::to_string(*u.item) + ": ";
         return line + std::string(cfop::nfe::FieldName(u.field)) + " \"" + u.value +
                "\" is not in the layout's form; the rules that read it were not applied\n";
-    }
-
-    void AddJson(const std::string& file, const MonthNote& note, const Rejection& r)
-    {
-        JsonObject object = array_.Object();
-        object.String("file", file).String("key", note.key);
-        if (r.item)
-            object.Number("item", *r.item);
-        else
-            object.Null("item");
-        if (r.cfop)
-            object.Number("cfop", *r.cfop);
-        else
-            object.Null("cfop");
-        if (!r.cfopWritten.empty())
-            object.String("cfop_written", r.cfopWritten);
-        object.String("rule", r.rule->id);
-        AddDayOrNull(object, "valid_from", r.rule->validFrom);
-        AddDayOrNull(object, "valid_to", r.rule->validTo);
-        object.Number("cstat", r.rule->cstat)
-            .String("application", cfop::nfe::ApplicationName(r.application))
-            .String("message", cfop::nfe::FullMessage(r));
-        if (!r.stateMayAccept.empty())
-            object.String("state_may_accept", r.stateMayAccept);
-        array_.Add();
-    }
-
-    void AddJson(const std::string& file, const MonthNote& note, const UnreadField& u)
-    {
-        JsonObject object = array_.Object();
-        object.String("file", file).String("key", note.key);
-        if (u.item)
-            object.Number("item", *u.item);
-        else
-            object.Null("item");
-        object.String("field", cfop::nfe::FieldName(u.field)).String("value", u.value);
-        array_.Add();
     }
 
     const Options& options_;

@@ -2,6 +2,7 @@
 // whom to tell how far it has got. A command shows a progress line from it, a window a bar.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -28,6 +29,9 @@ struct CheckSettings
     unsigned jobs = 1;
     // Called after each file is handed over, on the caller's thread; may be empty.
     ProgressFunction progress;
+    // When set and true, the check stops before the next file: what was handed over stands, the
+    // rest is not read (a window's "Cancelar", set from another thread).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 } // namespace cfop::nfe

@@ -165,6 +165,11 @@ public:
 
     const CheckCounts& Counts() const { return counts_; }
 
+    bool Cancelled() const
+    {
+        return settings_.cancel && settings_.cancel->load(std::memory_order_relaxed);
+    }
+
 private:
     // A folder's names, in name order, or why it cannot be listed (then reported under `name`).
     std::optional<std::vector<Listed>> List(const std::string& name, const fs::path& path)
@@ -230,7 +235,7 @@ private:
         fs::path path = root;
         std::vector<Level> levels;
         levels.push_back({std::move(*top), 0, name.size()});
-        while (!levels.empty()) {
+        while (!levels.empty() && !Cancelled()) {
             Level& level = levels.back();
             if (level.next == level.listed.size()) {
                 levels.pop_back();
@@ -330,6 +335,7 @@ private:
         for (Note& note : read.notes) {
             CheckedNote& checked = file_.notes.emplace_back();
             checked.nfce = IsNfce(note);
+            checked.issueDay = note.issueDay;
             checked.authorisation = AuthorisationOf(note);
             checked.protocolStatus = note.protocolStatus;
             if (checked.authorisation != Authorisation::denied) {
@@ -365,8 +371,11 @@ CheckCounts CheckInputs(std::span<const std::string_view> operands, const CheckD
                         const FileVisitor& visit, const CheckSettings& settings)
 {
     Source source(day, visit, settings);
-    for (const std::string_view operand : operands)
+    for (const std::string_view operand : operands) {
+        if (source.Cancelled())
+            break;
         source.Operand(operand);
+    }
     return source.Counts();
 }
 

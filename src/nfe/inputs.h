@@ -29,8 +29,9 @@ namespace cfop::nfe {
 // A note of a file and what the rules say of it.
 struct CheckedNote
 {
-    std::string key;   // as the reader gives it: without "NFe", shown short
-    bool nfce = false; // an NFC-e (model 65) rather than an NF-e
+    std::string key;              // as the reader gives it: without "NFe", shown short
+    bool nfce = false;            // an NFC-e (model 65) rather than an NF-e
+    std::optional<Date> issueDay; // the date part of ide/dhEmi as written, when readable
     // Checked against the rules: false for a denied note, which never stood.
     bool checked = false;
     Date day{};                        // the day whose rules it was checked on

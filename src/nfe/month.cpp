@@ -53,6 +53,7 @@ void Month::Add(const CheckedFile& file)
         added.file = index;
         added.nfce = note.nfce;
         added.day = note.day;
+        added.issueDay = note.issueDay;
         added.dayFrom = note.dayFrom;
         added.authorisation = note.authorisation;
         if (note.protocolStatus && *note.protocolStatus >= 0 && *note.protocolStatus <= 999)
@@ -134,6 +135,7 @@ void Month::ForEachFile(const std::function<void(const MonthFile&)>& visit) cons
             shown.key = View(note.key);
             shown.state = note.state;
             shown.nfce = note.nfce;
+            shown.issueDay = note.issueDay;
             if (note.state == NoteState::checked) {
                 shown.day = note.day;
                 shown.dayFrom = note.dayFrom;

@@ -34,6 +34,7 @@ struct MonthNote
     std::string_view key;
     NoteState state = NoteState::checked;
     bool nfce = false;                     // an NFC-e (model 65) rather than an NF-e
+    std::optional<Date> issueDay;          // the date part of its ide/dhEmi, when readable
     Date day{};                            // when checked: the day whose rules it was checked on
     DayFrom dayFrom = DayFrom::issue;      // and where that day came from
     std::span<const UnreadField> unread;   // when checked: fields not in the layout's form
@@ -93,6 +94,7 @@ private:
         std::uint32_t firstUnread = 0;
         std::uint32_t unread = 0;
         Date day{};
+        std::optional<Date> issueDay;
         std::uint32_t file = 0;   // the index of the note's file
         std::uint32_t other = 0;  // a file's index
         std::int16_t status = -1; // the protocol's cStat, -1 when none

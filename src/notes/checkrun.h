@@ -1,13 +1,15 @@
-// The notes window's one door to the checking library: given paths, it finds the notes, checks
-// them and hands back plain results (rows of rejections, files that could not be read, counts) and
-// writes the saved report. Nothing else of the window sees the library's types, so this file is
-// the only one to follow the library when its interface moves. Free of Qt; safe to run on a
-// worker thread, one run per thread.
+// The notes window's one door to the checking library: the paths go to the library's source of
+// inputs (nfe/inputs.h, the walk `cfop --check` uses), and each file it hands back becomes plain
+// rows for the window's models (rejections, files that could not be read, notes passed over)
+// beside the library's own answer, which the saved report is written from. So whatever the
+// library learns to read reaches the window without reading code of its own here. Free of Qt;
+// safe to run on a worker thread, one run per thread.
 #pragma once
+
+#include "nfe/inputs.h"
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,33 +64,19 @@ struct FileResult
     long notesRejected = 0;
     std::vector<RejectionRow> rejections;
     std::vector<SkippedNote> skipped;
+    cfop::nfe::CheckedFile checked; // the library's answer, as the report writes it
 };
 
-// A file to check: its name as the report shows it and where to read it, or a path that could
-// not be listed.
-struct Input
-{
-    std::string name;
-    std::filesystem::path path;
-    std::optional<FileFailure> failure;
-};
+// The library's answer for one file as the window shows it.
+FileResult ResultOf(const cfop::nfe::CheckedFile& file);
 
-// The inputs for these paths (UTF-8), in the order the report lists them: each path in turn, a
-// folder's .xml files in name order. Stops early, with what it has, once `cancel` is set.
-std::vector<Input> ListInputs(const std::vector<std::string>& paths,
-                              const std::atomic<bool>& cancel);
-
-// Reads and checks one input; `buffer` is reused from file to file.
-FileResult CheckInput(const Input& input, std::string& buffer);
-
-// Lists and checks the paths, handing each file's result to `onFile` as it is checked and the
-// size of the work to `onListed` once it is known. Returns false when stopped by `cancel`.
+// Checks the paths (UTF-8) in order, handing each file's result to `onFile` as it is checked.
+// Returns false when stopped by `cancel`: what was handed over until then is all there is.
 bool Run(const std::vector<std::string>& paths, const std::atomic<bool>& cancel,
-         const std::function<void(long filesTotal)>& onListed,
          const std::function<void(FileResult&&)>& onFile);
 
-// The saved reports, byte for byte what `cfop --check --json` writes for the same files: one
-// object per rejection, one per file that could not be read, in the files' order.
+// The saved reports. JSON: byte for byte what `cfop --check --json` writes for the same files,
+// by the same writer (nfe/check_report.h).
 std::string ReportJson(const std::vector<FileResult>& files);
 // The same as comma-separated values with a header line (RFC 4180 quoting, UTF-8).
 std::string ReportCsv(const std::vector<FileResult>& files);

@@ -51,20 +51,13 @@ void CheckSession::StartNext()
     waiting_.clear();
     auto shared = std::make_shared<Shared>();
     shared_ = shared;
-    runFilesBase_ = filesDone_;
     filesTotal_ = -1;
     running_ = true;
     worker_ = std::thread([shared, paths = std::move(paths)] {
-        const bool completed = Run(
-            paths, shared->cancel,
-            [&shared](long total) {
-                const std::lock_guard lock(shared->mutex);
-                shared->filesTotal = total;
-            },
-            [&shared](FileResult&& result) {
-                const std::lock_guard lock(shared->mutex);
-                shared->queue.push_back(std::move(result));
-            });
+        const bool completed = Run(paths, shared->cancel, [&shared](FileResult&& result) {
+            const std::lock_guard lock(shared->mutex);
+            shared->queue.push_back(std::move(result));
+        });
         const std::lock_guard lock(shared->mutex);
         shared->done = true;
         shared->completed = completed;
@@ -81,10 +74,8 @@ void CheckSession::Drain()
     std::vector<FileResult> batch;
     bool done = false;
     bool completed = false;
-    long total = -1;
     {
         const std::lock_guard lock(shared_->mutex);
-        total = shared_->filesTotal;
         std::size_t taken = 0;
         std::size_t rows = 0;
         while (taken < shared_->queue.size() && taken < kMaxFilesPerDrain &&
@@ -98,8 +89,6 @@ void CheckSession::Drain()
             completed = shared_->completed;
         }
     }
-    if (total >= 0)
-        filesTotal_ = runFilesBase_ + total;
     std::vector<FileResult> shown;
     for (FileResult& file : batch) {
         ++filesDone_;
@@ -124,6 +113,7 @@ void CheckSession::Drain()
         worker_.join();
     shared_.reset();
     running_ = false;
+    filesTotal_ = filesDone_;
     incomplete_ = incomplete_ || !completed;
     if (!waiting_.isEmpty()) {
         StartNext();
@@ -164,7 +154,7 @@ void CheckSession::Clear()
     running_ = false;
     incomplete_ = false;
     reported_.clear();
-    filesDone_ = filesTotal_ = runFilesBase_ = 0;
+    filesDone_ = filesTotal_ = 0;
     notesRead_ = notesChecked_ = notesRejected_ = notesSkipped_ = filesFailed_ = 0;
     emit cleared();
     emit progressChanged();

@@ -36,7 +36,9 @@ public:
     bool IsRunning() const { return running_; }
     bool IsIncomplete() const { return incomplete_; }
     long FilesDone() const { return filesDone_; }
-    long FilesTotal() const { return filesTotal_; } // -1 while still listing
+    // -1 while a check runs: the library lists a folder as it reads it, so the total is known
+    // only at the end.
+    long FilesTotal() const { return filesTotal_; }
     long NotesRead() const { return notesRead_; }
     long NotesChecked() const { return notesChecked_; }
     long NotesRejected() const { return notesRejected_; }
@@ -59,7 +61,6 @@ private:
     {
         std::mutex mutex;
         std::vector<FileResult> queue;
-        long filesTotal = -1;
         bool done = false;
         bool completed = false;
         std::atomic<bool> cancel{false};
@@ -78,7 +79,6 @@ private:
     bool incomplete_ = false;
     long filesDone_ = 0;
     long filesTotal_ = 0;
-    long runFilesBase_ = 0;
     long notesRead_ = 0;
     long notesChecked_ = 0;
     long notesRejected_ = 0;

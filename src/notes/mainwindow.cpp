@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "checksession.h"
+#include "focusstyle.h"
 #include "models.h"
 #include "ui_mainwindow.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTabBar>
 #include <QUrl>
 
 namespace notes {
@@ -65,7 +67,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::MainWindow>()),
       session_(new CheckSession(this)), rejections_(new RejectionModel(this)),
       filter_(new RejectionFilter(this)), files_(new FileModel(this)),
-      totals_(new TotalsModel(this)), choosers_(DialogChoosers())
+      totals_(new TotalsModel(this)), choosers_(DialogChoosers()), focusStyle_(new FocusStyle)
 {
     ui_->setupUi(this);
     setAcceptDrops(true);
@@ -87,8 +89,25 @@ MainWindow::MainWindow(QWidget* parent)
     // counts. Like the progress text, it has no accessible name of its own, so a screen reader
     // reads the counts themselves.
     countsLabel_ = new QLabel(this);
+    countsLabel_->setObjectName(QStringLiteral("countsLabel"));
     countsLabel_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     ui_->statusBar->addWidget(countsLabel_, 1);
+    // The keyboard's round, in reading order. Set here rather than in the .ui: Designer can name
+    // only the tab widget, whose focus goes to its bar, and a chain through the widget alone ends
+    // at the bar, so Tab never reached the pages; left out, the widget sent Tab from a page's
+    // last control back to the bar.
+    QWidget* const tabOrder[] = {ui_->openFilesButton, ui_->openFolderButton, ui_->saveButton,
+                                 ui_->clearButton,     ui_->cancelButton,     ui_->tabs,
+                                 ui_->tabs->tabBar(),  ui_->filterEdit,       ui_->appliesCombo,
+                                 ui_->rejectionsView,  ui_->noteView,         ui_->totalsView,
+                                 ui_->chart,           ui_->filesView};
+    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
+    focusStyle_->setParent(this);
+    for (QWidget* view :
+         {static_cast<QWidget*>(ui_->rejectionsView), static_cast<QWidget*>(ui_->noteView),
+          static_cast<QWidget*>(ui_->totalsView), static_cast<QWidget*>(ui_->filesView)})
+        view->setStyle(focusStyle_);
 
     connect(ui_->openFilesAction, &QAction::triggered, this, &MainWindow::OpenFiles);
     connect(ui_->openFolderAction, &QAction::triggered, this, &MainWindow::OpenFolder);

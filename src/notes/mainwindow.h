@@ -21,6 +21,7 @@ class QModelIndex;
 namespace notes {
 
 class CheckSession;
+class FocusStyle;
 class FileModel;
 class RejectionFilter;
 class RejectionModel;
@@ -75,6 +76,7 @@ private:
     FileModel* files_;
     TotalsModel* totals_;
     Choosers choosers_;
+    FocusStyle* focusStyle_;
     QLabel* countsLabel_ = nullptr;
 };
 

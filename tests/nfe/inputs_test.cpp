@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +199,44 @@ TEST_F(Inputs, EachFailureHasItsKindAndTheFilesAfterItAreRead)
     EXPECT_EQ(run.counts.unreadable, static_cast<long>(std::size(cases)));
     EXPECT_EQ(run.counts.checked, static_cast<long>(std::size(cases)));
     EXPECT_EQ(run.counts.rejected, static_cast<long>(std::size(cases)));
+}
+
+// A cancel set while a folder is read stops the run before the next file: nothing more is
+// handed over, no later operand is read, and the counts are those of what was handed over. A
+// cancel set from the start reads nothing.
+TEST_F(Inputs, CancelStopsBeforeTheNextFile)
+{
+    for (int i = 0; i < 4; ++i) {
+        NoteSpec note = Rejected();
+        note.key = FakeKey(200 + i);
+        Put("lote/" + std::string(1, static_cast<char>('a' + i)) + ".xml", NoteFile(note));
+    }
+    const std::string after = Put("depois.xml", NoteFile(Rejected()));
+    const std::vector<std::string> operands = {Dir() + "/lote", after};
+    const std::vector<std::string_view> views(operands.begin(), operands.end());
+    const cfop::nfe::CheckDay day{std::nullopt, cfop::Day(2026, 6, 1)};
+
+    std::atomic<bool> cancel{false};
+    cfop::nfe::CheckSettings settings;
+    settings.cancel = &cancel;
+    std::vector<std::string> names;
+    const CheckCounts counts = cfop::nfe::CheckInputs(
+        views, day,
+        [&](const CheckedFile& file) {
+            names.push_back(file.name);
+            if (names.size() == 2)
+                cancel = true;
+        },
+        settings);
+    EXPECT_EQ(names, (std::vector<std::string>{Dir() + "/lote/a.xml", Dir() + "/lote/b.xml"}));
+    EXPECT_EQ(counts.checked, 2);
+    EXPECT_EQ(counts.rejected, 2);
+
+    names.clear();
+    const CheckCounts none = cfop::nfe::CheckInputs(
+        views, day, [&](const CheckedFile& file) { names.push_back(file.name); }, settings);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(none.checked + none.unreadable, 0);
 }
 
 TEST_F(Inputs, StandardInputIsNamedWithADash)

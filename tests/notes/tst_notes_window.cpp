@@ -1,6 +1,9 @@
 // The notes window driven through its controls and models: opening (buttons, the command line's
 // path list, drag and drop), progress, Cancel, sorting, filtering, the CFOP's note for a row,
-// and the saved report against cfop's own output for the same folder.
+// and the saved report against cfop's own output for the same folder; and for everyone: the
+// keyboard reaches every control in order with a visible focus, mnemonics are unambiguous, no
+// control is cut short at the scale the test runs at (ctest runs it at 100 % and 200 %) or with
+// a large font, and nothing relies on a tool tip.
 #include "checksession.h"
 #include "mainwindow.h"
 #include "models.h"
@@ -16,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -23,11 +27,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
+#include <map>
 #include <memory>
 
 using namespace cfop::nfe::testing;
@@ -73,13 +81,30 @@ void WriteMonth(const QString& folder)
                                    "35260911111111000191550010000000071000000071")));
 }
 
-QByteArray CfopJson(const QString& folder)
+// wine's CreateProcessW fails now and then with an internal error (tests/windows/
+// wine_createprocess.c), so on Windows a start that fails is tried again.
+// What cfop writes for the folder in the given form (--json or --csv).
+QByteArray CfopReport(const QString& folder, const QString& form)
 {
+#ifdef Q_OS_WIN
+    constexpr int kAttempts = 3;
+#else
+    constexpr int kAttempts = 1;
+#endif
     QProcess cfop;
-    cfop.start(QStringLiteral(LUMETRA_CFOP_PROGRAM), {"--check", "--json", folder});
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        cfop.start(QStringLiteral(LUMETRA_CFOP_PROGRAM), {"--check", form, folder});
+        if (cfop.waitForStarted())
+            break;
+    }
     if (!cfop.waitForFinished(30000))
         return "cfop did not finish";
     return cfop.readAllStandardOutput();
+}
+
+QByteArray CfopJson(const QString& folder)
+{
+    return CfopReport(folder, "--json");
 }
 
 QByteArray ReadAll(const QString& path)
@@ -94,6 +119,56 @@ QList<int> Column(const QAbstractItemModel& model, int column)
     for (int row = 0; row < model.rowCount(); ++row)
         values << model.index(row, column).data(notes::kSortRole).toInt();
     return values;
+}
+
+// The letter after a single '&', lower case; none when the text has no mnemonic.
+QChar Mnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+// The width a tab asks for (QTabBar keeps it protected).
+struct TabHint : QTabBar
+{
+    static QSize Of(const QTabBar& bar, int index) { return (bar.*(&TabHint::tabSizeHint))(index); }
+};
+
+bool TakesTabFocus(const QWidget* w, const QWidget* window)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled() &&
+           !w->focusProxy();
+}
+
+// What a name the test can compare: the object's name, or its class for Qt's inner parts.
+QString NameOf(const QWidget* w)
+{
+    return w ? w->objectName() : QStringLiteral("(none)");
+}
+
+// Checks that `w` shows all of what it asks for: controls whose text must be read whole get their
+// size hint, the others at least their minimum; and that it lies inside its window.
+void ExpectNotClipped(const QWidget* w, const QWidget* window)
+{
+    const bool wholeText = qobject_cast<const QAbstractButton*>(w) ||
+                           qobject_cast<const QLabel*>(w) || qobject_cast<const QComboBox*>(w);
+    const QSize wanted = wholeText ? w->sizeHint() : w->minimumSizeHint();
+    const QString what = NameOf(w) + " (" + w->metaObject()->className() + ")";
+    QVERIFY2(w->width() >= wanted.width() && w->height() >= wanted.height(),
+             qPrintable(QStringLiteral("%1 is %2x%3, wants %4x%5")
+                            .arg(what)
+                            .arg(w->width())
+                            .arg(w->height())
+                            .arg(wanted.width())
+                            .arg(wanted.height())));
+    const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+    QVERIFY2(window->rect().contains(inWindow), qPrintable(what + " lies outside the window"));
 }
 
 } // namespace
@@ -169,7 +244,7 @@ private slots:
         const notes::CheckSession& s = window_->Session();
         QCOMPARE(s.FilesDone(), 7L);
         QCOMPARE(s.FilesTotal(), 7L);
-        QCOMPARE(s.NotesChecked(), 6L); // the NFC-e is not checked
+        QCOMPARE(s.NotesChecked(), 7L); // the NFC-e too, by its own rules
         QCOMPARE(s.FilesFailed(), 1L);
         QVERIFY(!s.IsIncomplete());
         auto* bar = Find<QProgressBar>("progressBar");
@@ -177,11 +252,11 @@ private slots:
         QCOMPARE(bar->maximum(), 7);
         QVERIFY(Find<QLabel>("progressLabel")->text().contains("concluído"));
         const QString counts = window_->statusBar()->findChild<QLabel*>()->text();
-        QVERIFY2(counts.contains("Notas verificadas: 6;") &&
+        QVERIFY2(counts.contains("Notas verificadas: 7;") &&
                      counts.contains("arquivos não lidos: 1"),
                  qPrintable(counts));
-        // The unreadable file and the NFC-e are listed with their reasons.
-        QCOMPARE(window_->Files().rowCount(), 2);
+        // The unreadable file is listed with its reason; the NFC-e is checked like the rest.
+        QCOMPARE(window_->Files().rowCount(), 1);
         QVERIFY(window_->Rejections().rowCount() > 0);
     }
 
@@ -226,20 +301,15 @@ private slots:
         QCOMPARE(ReadAll(saved), CfopJson(path));
     }
 
-    void savedCsvHasOneLinePerRow()
+    void savedCsvIsWhatCfopWrites()
     {
         OpenMonth();
         const QString saved = dir_->path() + "/report.csv";
         QVERIFY(window_->SaveReport(saved));
-        const QList<QByteArray> lines = ReadAll(saved).split('\n');
-        QCOMPARE(lines.front(),
-                 QByteArray("file,key,item,cfop,rule,cstat,application,message,error\r"));
+        QCOMPARE(ReadAll(saved), CfopReport(month_, "--csv"));
         // Header, one line per rejection and per unreadable file, and the empty rest after the
         // last line break.
-        QCOMPARE(lines.size(), 1 + window_->Rejections().rowCount() + 1 + 1);
-        QVERIFY(lines.contains(month_.toUtf8() + "/f.xml,,,,,,,,malformed XML at line 1, column 1: "
-                                                 "No document element found\r") ||
-                ReadAll(saved).contains("/f.xml,,,,,,,,\"malformed XML"));
+        QCOMPARE(ReadAll(saved).split('\n').size(), 1 + window_->Rejections().rowCount() + 1 + 1);
     }
 
     void cancelStopsAtOnceAndKeepsWhatWasRead()
@@ -409,6 +479,168 @@ private slots:
         QFETCH(QString, en);
         QCOMPARE(notes::FormatAmount(amount, {U',', U'.'}), pt);
         QCOMPARE(notes::FormatAmount(amount, {U'.', U','}), en);
+    }
+    // Tab from the first button goes round every control of the page shown, in reading order
+    // (buttons, the tabs, then the page top to bottom) and back; every control
+    // that takes focus by Tab is in the round; each one draws itself differently with the focus
+    // than without it, so the user sees where the keyboard is.
+    void tabReachesEveryControlInOrderWithAVisibleFocus_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("order");
+        const QStringList buttons = {"openFilesButton", "openFolderButton", "saveButton",
+                                     "clearButton", "qt_tabwidget_tabbar"};
+        QTest::newRow("Rejeições")
+            << 0
+            << buttons + QStringList{"filterEdit", "appliesCombo", "rejectionsView", "noteView"};
+        QTest::newRow("Totais") << 1 << buttons + QStringList{"totalsView", "chart"};
+        QTest::newRow("Arquivos") << 2 << buttons + QStringList{"filesView"};
+    }
+
+    void tabReachesEveryControlInOrderWithAVisibleFocus()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, order);
+        OpenMonth();
+        Find<QTabWidget>("tabs")->setCurrentIndex(page);
+        // A current row, as the user has one after the first arrow key: a view shows its focus
+        // on its current cell.
+        for (const char* view : {"rejectionsView", "totalsView", "filesView"}) {
+            auto* v = Find<QTableView>(view);
+            v->setCurrentIndex(v->model()->index(0, 0));
+        }
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QWidget* first = Find<QWidget>("openFilesButton");
+        first->setFocus(Qt::TabFocusReason);
+        // Arrived at by the keyboard, as a user would: focus is shown once the keyboard moved it.
+        QTest::keyClick(first, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+
+        QStringList visited;
+        std::map<QWidget*, QImage> focused;
+        QWidget* previous = nullptr;
+        for (QWidget* w = first; visited.size() < 40;) {
+            QCOMPARE(QApplication::focusWidget(), w);
+            visited << NameOf(w);
+            focused[w] = w->grab().toImage();
+            if (previous)
+                QVERIFY2(previous->grab().toImage() != focused[previous],
+                         qPrintable(NameOf(previous) + " looks the same with and without focus"));
+            previous = w;
+            QTest::keyClick(w, Qt::Key_Tab);
+            w = QApplication::focusWidget();
+            if (w == first)
+                break;
+        }
+        QVERIFY2(previous->grab().toImage() != focused[previous],
+                 qPrintable(NameOf(previous) + " looks the same with and without focus"));
+        QVERIFY2(visited == order, qPrintable(visited.join(", ")));
+        for (QWidget* w : window_->findChildren<QWidget*>()) {
+            if (TakesTabFocus(w, window_.get()) && !w->objectName().startsWith("qt_scrollarea"))
+                QVERIFY2(focused.count(w), qPrintable(NameOf(w) + " is not reached by Tab"));
+        }
+    }
+
+    // Alt and a letter reaches one control only: a letter used twice makes Qt move the focus
+    // between the two instead of pressing the button.
+    void mnemonicsAreUnambiguous()
+    {
+        std::map<QChar, QString> owners;
+        auto claim = [&owners](const QString& text, const QString& owner) {
+            const QChar letter = Mnemonic(text);
+            QVERIFY2(!letter.isNull(), qPrintable(owner + " has no mnemonic: " + text));
+            const auto [it, added] = owners.emplace(letter, owner);
+            QVERIFY2(
+                added,
+                qPrintable(QStringLiteral("Alt+%1: %2 and %3").arg(letter, it->second, owner)));
+        };
+        for (QAbstractButton* b : window_->findChildren<QPushButton*>())
+            claim(b->text(), b->objectName());
+        for (QLabel* l : window_->findChildren<QLabel*>()) {
+            if (l->buddy())
+                claim(l->text(), l->objectName());
+        }
+        auto* tabs = Find<QTabWidget>("tabs");
+        for (int i = 0; i < tabs->count(); ++i)
+            claim(tabs->tabText(i), tabs->widget(i)->objectName());
+        for (QAction* menu : window_->menuBar()->actions())
+            claim(menu->text(), menu->text());
+        QVERIFY(owners.size() >= 12);
+    }
+
+    // Every control of the shown window has the room its text and frame ask for, at the scale
+    // the test runs at and with a font twice the size; the window fits a 1920 x 1080 screen at
+    // 200 % (960 x 540 for the window's layout).
+    void noControlIsClipped_data()
+    {
+        QTest::addColumn<double>("fontScale");
+        QTest::newRow("the default font") << 1.0;
+        QTest::newRow("a font twice the size") << 2.0;
+    }
+
+    void noControlIsClipped()
+    {
+        QFETCH(double, fontScale);
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSizeF(before.pointSizeF() * fontScale);
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+        if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+            QCOMPARE(window_->devicePixelRatio(),
+                     qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+
+        notes::MainWindow window;
+        window.OpenPaths({month_});
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Session().IsRunning(); }, 30000));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (fontScale == 1.0)
+            QVERIFY2(window.minimumSizeHint().width() <= 960 &&
+                         window.minimumSizeHint().height() <= 540,
+                     qPrintable(QStringLiteral("%1x%2")
+                                    .arg(window.minimumSizeHint().width())
+                                    .arg(window.minimumSizeHint().height())));
+        auto* tabs = window.findChild<QTabWidget*>("tabs");
+        int checked = 0;
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (QWidget* w : window.findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(&window) || w->objectName().startsWith("qt_") ||
+                    w->objectName().isEmpty())
+                    continue;
+                if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
+                    qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                    qobject_cast<QProgressBar*>(w) || qobject_cast<QAbstractItemView*>(w)) {
+                    ExpectNotClipped(w, &window);
+                    ++checked;
+                }
+            }
+            // Every tab's title whole, with no scroll arrows to hide one.
+            QTabBar* bar = tabs->tabBar();
+            for (int i = 0; i < bar->count(); ++i)
+                QVERIFY2(bar->tabRect(i).width() >= TabHint::Of(*bar, i).width(),
+                         qPrintable(bar->tabText(i)));
+            for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+                QVERIFY(!arrow->isVisible());
+        }
+        QVERIFY(checked > 15);
+    }
+
+    // Nothing is explained only in a tool tip: every control says what it is on screen.
+    void noToolTips()
+    {
+        int widgets = 0;
+        for (QWidget* w : window_->findChildren<QWidget*>()) {
+            QVERIFY2(w->toolTip().isEmpty(), qPrintable(NameOf(w) + ": " + w->toolTip()));
+            ++widgets;
+        }
+        auto* tabs = Find<QTabWidget>("tabs");
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY(tabs->tabToolTip(i).isEmpty());
+        QVERIFY(widgets > 20);
     }
 };
 
