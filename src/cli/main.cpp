@@ -2,6 +2,7 @@
 // date, searches the titles and the official notes, and prints the tree, from the table in force
 // (edition 2024) or from the window's table (edition window, whose output is that of earlier
 // versions, byte for byte); it checks the CFOPs of NF-e notes against the authorisation rules.
+#include "i18n.h"
 #include "modes.h"
 #include "output.h"
 #include "terminal.h"
@@ -37,6 +38,7 @@ int Run(const cfopcli::Options& options)
 
 int main(int argc, char** argv)
 {
+    cfopcli::InitTranslations();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto parsed = cfopcli::ParseOptions(arguments, cfopcli::LocalToday());
     if (const auto* exit = std::get_if<cfopcli::Exit>(&parsed)) {
