@@ -2,6 +2,7 @@
 // whole (up to the reader's limit), and each file's answers are written only once it has been
 // checked, so a file that cannot be read leaves no half of its output behind.
 #include "core/utf8.h"
+#include "i18n.h"
 #include "json_writer.h"
 #include "modes.h"
 #include "nfe/reader.h"
@@ -106,7 +107,9 @@ Bytes ReadInput(const Input& input, std::string& buffer)
     std::FILE* file = std::fopen(input.path.c_str(), "rb");
 #endif
     if (!file)
-        return {{}, "cannot open: " + std::error_code(errno, std::generic_category()).message()};
+        return {{},
+                "cannot open: " +
+                    UntranslatedSystemError(std::error_code(errno, std::generic_category()))};
     Bytes bytes = ReadLimited(file, buffer);
     std::fclose(file);
     return bytes;
@@ -140,7 +143,8 @@ public:
                 files.push_back(NameOf(it->path()));
         }
         if (error) {
-            Failed(std::string(operand), "cannot read the folder: " + error.message());
+            Failed(std::string(operand),
+                   "cannot read the folder: " + UntranslatedSystemError(error));
             return;
         }
         SortInNameOrder(files);

@@ -7,12 +7,14 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <climits>
+#include <locale.h>
 #include <unistd.h>
 #endif
 
@@ -114,6 +116,21 @@ void InitTranslations()
 }
 
 #endif
+
+std::string UntranslatedSystemError(const std::error_code& error)
+{
+#ifdef _WIN32
+    // Windows words its errors in its display language whatever the C run-time's locale says.
+    return error.message();
+#else
+    // Both categories of the C library's errors are errno values on POSIX.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    if (!c ||
+        (error.category() != std::generic_category() && error.category() != std::system_category()))
+        return error.message();
+    return strerror_l(error.value(), c);
+#endif
+}
 
 const char* Translate(const char* message)
 {

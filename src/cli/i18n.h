@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace cfopcli {
 
@@ -45,6 +46,10 @@ inline const char* _n(const char* singular, const char* plural, unsigned long co
 {
     return TranslatePlural(singular, plural, count);
 }
+
+// The system's text for an error as the C locale words it (error.message() would follow
+// LC_MESSAGES on glibc), for texts that go into JSON and must read the same in every language.
+std::string UntranslatedSystemError(const std::error_code& error);
 
 // The C format string `pattern` with its "%s" and "%N$s" filled from `values` in order or by
 // number, and "%%" as "%". A directive without a value is left as written.
