@@ -43,11 +43,12 @@ JSON objects (edition 2024; edition window has no "edition", "valid_from",
 
 constexpr std::string_view kCsv = R"(
 CSV (--check --csv): RFC 4180, UTF-8, each row ended by CR LF, a header row
-  file,key,item,cfop,rule,cstat,application,message,error
-then one row per rejection, with the members of its JSON object ("item" and
-"cfop" empty where they are null, "error" empty), and one row per file that
-could not be checked, with only "file" and "error". The summary and the other
-messages are on standard error, as without --csv.
+  file,key,item,cfop,cfop_written,rule,valid_from,valid_to,cstat,
+  application,message,state_may_accept,field,value,state,copy_of,error
+(one line in the output), then one row per JSON object of --check, in the same
+order, each filling the columns of its members and leaving the others empty
+(where JSON has null or no such member). The summary and the other messages
+are on standard error, as without --csv.
 )";
 
 constexpr std::string_view kExitStatus = R"(

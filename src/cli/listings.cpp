@@ -2,6 +2,7 @@
 // searched, and the whole tree; as text or as JSON.
 #include "core/edition.h"
 #include "core/word_search.h"
+#include "i18n.h"
 #include "json_output.h"
 #include "modes.h"
 #include "output.h"
@@ -56,8 +57,8 @@ int RunSearch(const Options& options)
     if (options.json)
         array.Close();
     else if (!found)
-        Complain(inNotes ? "no description or note contains every word searched"
-                         : "no lookup text contains every word searched");
+        Complain(inNotes ? _("no description or note contains every word searched")
+                         : _("no lookup text contains every word searched"));
     return found ? kExitOk : kExitNotFound;
 }
 

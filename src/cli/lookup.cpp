@@ -2,6 +2,7 @@
 // order given, as text, with the official notes (--note) or as JSON.
 #include "core/edition.h"
 #include "core/text.h"
+#include "i18n.h"
 #include "json_output.h"
 #include "line_reader.h"
 #include "modes.h"
@@ -195,16 +196,18 @@ void WriteText(const Options& options, const Answer& a, long line)
         Write("\n");
         return;
     }
-    std::string message = line > 0 ? "line " + std::to_string(line) + ": " : std::string();
+    std::string message = line > 0 ? Format(_("line %s: "), {std::to_string(line)}) : std::string();
     if (a.kind == Kind::heading) {
-        const std::string of = IsDated(*options.edition)
-                                   ? "edition " + std::string(options.edition->name)
-                                   : std::string("the catalogue");
-        message += std::to_string(a.number) + " is a heading of " + of + " (" +
-                   std::string(a.heading->place) + "), not a code";
+        const std::string number = std::to_string(a.number);
+        message += IsDated(*options.edition)
+                       ? Format(_("%s is a heading of edition %s (%s), not a code"),
+                                {number, options.edition->name, a.heading->place})
+                       : Format(_("%s is a heading of the catalogue (%s), not a code"),
+                                {number, a.heading->place});
     } else {
-        AppendJsonString(message, a.input);
-        message += " is not a code";
+        std::string input;
+        AppendJsonString(input, a.input);
+        message += Format(_("%s is not a code"), {input});
     }
     Complain(message);
 }
@@ -252,8 +255,8 @@ public:
         if (options_.json) {
             json_.Add({Kind::invalid, kept, 0, nullptr, nullptr});
         } else {
-            Complain("line " + std::to_string(line) + ": too long to be a code (more than " +
-                     std::to_string(kMaxLineBytes) + " bytes)");
+            Complain(Format(_("line %s: too long to be a code (more than %s bytes)"),
+                            {std::to_string(line), std::to_string(kMaxLineBytes)}));
         }
         ++answers_;
     }
@@ -279,7 +282,7 @@ private:
 int LookUpStandardInput(const Options& options)
 {
     if (InputIsTerminal())
-        return Report(UsageError{"no code given"});
+        return Report(UsageError{_("no code given")});
     Lookup lookup(options);
     LineReader lines;
     Line line;
@@ -298,7 +301,7 @@ int LookUpStandardInput(const Options& options)
         lookup.Answer(text, number);
     }
     if (lookup.Answers() == 0)
-        return Report(UsageError{"no code given, and none on standard input"});
+        return Report(UsageError{_("no code given, and none on standard input")});
     return lookup.Finish();
 }
 

@@ -4,6 +4,7 @@
 // versions, byte for byte); it checks the CFOPs of NF-e notes against the authorisation rules.
 #include "command.h"
 #include "core/date.h"
+#include "i18n.h"
 #include "terminal.h"
 
 #include <string_view>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    cfopcli::InitTranslations();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     cfopcli::ProcessConsole console;
     return cfopcli::RunCfop(arguments, cfop::LocalToday(), console);

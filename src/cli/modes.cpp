@@ -215,10 +215,9 @@ constexpr std::array kModes = {
                 "                    .tar.gz, .tgz: given, or found in a folder) are read in\n"
                 "                    memory, entry by entry in name order, three archives\n"
                 "                    deep; an entry is named ARCHIVE!/PATH, as in\n"
-                "                    cfop --check 2026-12.zip -> 2026-12.zip!/nota.xml. When\n"
-                "                    standard error is a\n"
-                "                    terminal, a check that takes more than a second shows a\n"
-                "                    progress line there\n",
+                "                    cfop --check 2026-12.zip -> 2026-12.zip!/nota.xml.\n"
+                "                    When standard error is a terminal, a check that takes\n"
+                "                    more than a second shows a progress line there\n",
         .json = R"(  --check   {"file": FILE, "key": ACCESS KEY, "item": 2, "cfop": 1102,
              "rule": "I08-10", "valid_from": null, "valid_to": null,
              "cstat": 518, "application": "optional",

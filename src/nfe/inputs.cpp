@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "core/utf8.h"
 #include "nfe/archive.h"
+#include "nfe/system_error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -121,7 +122,7 @@ Bytes ReadInput(const Input& input, std::string& buffer)
     std::FILE* file = std::fopen(input.path.c_str(), "rb");
 #endif
     if (!file)
-        return {{}, "cannot open: " + std::error_code(errno, std::generic_category()).message()};
+        return {{}, "cannot open: " + SystemErrorText(std::error_code(errno, std::generic_category()))};
     Bytes bytes = ReadLimited(file, buffer);
     std::fclose(file);
     return bytes;
@@ -204,7 +205,7 @@ private:
         }
         if (error) {
             Start(name);
-            Failed(ReadFailure::folderUnreadable, "cannot read the folder: " + error.message());
+            Failed(ReadFailure::folderUnreadable, "cannot read the folder: " + SystemErrorText(error));
             return std::nullopt;
         }
         std::sort(listed.begin(), listed.end(),

@@ -81,6 +81,9 @@ set(expected
     "-rw-r--r-- ./usr/share/metainfo/${app_id}.metainfo.xml"
     "-rw-r--r-- ./usr/share/man/man1/cfop.1.gz"
     "-rw-r--r-- ./usr/share/man/man1/lumetra-cfop.1.gz"
+    "-rw-r--r-- ./usr/share/man/pt_BR/man1/cfop.1.gz"
+    "-rw-r--r-- ./usr/share/man/pt_BR/man1/lumetra-cfop.1.gz"
+    "-rw-r--r-- ./usr/share/locale/pt_BR/LC_MESSAGES/cfop.mo"
     "-rw-r--r-- ./usr/share/bash-completion/completions/cfop"
     "-rw-r--r-- ./usr/share/doc/lumetra-cfop/copyright"
     "-rw-r--r-- ./usr/share/doc/lumetra-cfop/changelog.Debian.gz"
@@ -133,6 +136,13 @@ run(${DPKG_DEB} -x ${runtime_deb} ${root})
 run(${root}/usr/bin/cfop --edition window 5102 5.949)
 if(NOT out STREQUAL "5102\tVenda de mercadoria adquirida ou recebida de terceiros\n5949\tOutra saída de mercadoria ou prestação de serviço não especificado\n")
     fail("packaged cfop printed:\n${out}")
+endif()
+# It finds its catalogue relative to itself, wherever the package is unpacked.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=CFOP_LOCALEDIR --unset=LANGUAGE
+        LC_ALL=pt_BR.UTF-8 ${root}/usr/bin/cfop 5100
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT err MATCHES "^cfop: 5100 é um título da edição 2024 ")
+    fail("packaged cfop under pt_BR.UTF-8 wrote:\n${err}")
 endif()
 
 foreach(program cfop lumetra-cfop lumetra-notas)
