@@ -8,13 +8,13 @@
 #include "lines.h"
 #include "note_template.h"
 #include "run_process.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -33,26 +33,10 @@ const std::string k518 =
     "518 Rejeição: CFOP de entrada para NF-e de saída (optional: each state decides)";
 const std::string k770 = "770 Rejeição: CFOP Inexistente (mandatory: every state applies it)";
 
-class CfopCheck : public ::testing::Test
+class CfopCheck : public ::testing::Test, public TempFolder
 {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("cfop-check-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Writes a file under the temporary folder and returns its path as cfop is given it.
-    std::string Put(const std::string& name, const std::string& bytes)
-    {
-        const fs::path path = dir_ / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.generic_string();
-    }
-
-    std::string Dir() const { return dir_.generic_string(); }
+    CfopCheck() : TempFolder("cfop-check") {}
 
     // In-process, but where the check reads standard input: it reads the process's own.
     static Result Cfop(const std::vector<std::string>& args, const runprocess::Input& input = {})
@@ -61,8 +45,6 @@ protected:
                                 std::find(args.begin(), args.end(), "-") != args.end();
         return readsInput ? runprocess::Run(kCfop, args, input) : inprocess::Run(args);
     }
-
-    fs::path dir_;
 };
 
 // A note whose second item has an entrada code: one rejection.
@@ -175,10 +157,11 @@ TEST_F(CfopCheck, CsvRowPerRejectionOrUnreadableFileUnderOneHeader)
     const Result r = Cfop({"--csv", "--check", file, broken, note});
     EXPECT_EQ(r.exitCode, 2);
     // The messages are those of the other forms.
-    EXPECT_EQ(r.err, "cfop: " + broken +
-                         ": cut short at line 1, column 5: the file ends before its elements are closed\n"
-                         "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 1 file could not "
-                         "be read\n");
+    EXPECT_EQ(r.err,
+              "cfop: " + broken +
+                  ": cut short at line 1, column 5: the file ends before its elements are closed\n"
+                  "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 1 file could not "
+                  "be read\n");
     // A name with a comma and quotes is quoted, its quotes doubled; a message with a comma too.
     const std::string quoted = "\"" + Dir() + "/nota, \"\"1\"\".xml\"";
     EXPECT_EQ(r.out,
@@ -477,7 +460,7 @@ TEST_F(CfopCheck, NothingIsSkippedInSilence)
     Put("lote/S\xE3O.xml", bad);
     Put("lote/linha\nnova.xml", RejectedNote(2));
     Put("lote/duas.xml", bad + "\n" + bad);
-    fs::create_symlink("nao-existe.xml", dir_ / "lote/perdido.xml");
+    fs::create_symlink("nao-existe.xml", Path() / "lote/perdido.xml");
     const std::string tail = ": item 2: CFOP 1102: " + k518 + "\n";
     const Result r = Cfop({"--check", Dir() + "/lote"});
     EXPECT_EQ(r.out,

@@ -5,6 +5,7 @@
 #include "archive_writer.h"
 #include "nfe/inputs.h"
 #include "note_template.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,26 +30,10 @@ using cfop::nfe::CheckCounts;
 using cfop::nfe::CheckedFile;
 using cfop::nfe::ReadFailure;
 
-class Inputs : public ::testing::Test
+class Inputs : public ::testing::Test, public TempFolder
 {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("nfe-inputs-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Writes a file under the temporary folder and returns its path as an operand names it.
-    std::string Put(const std::string& name, const std::string& bytes)
-    {
-        const fs::path path = dir_ / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.generic_string();
-    }
-
-    std::string Dir() const { return dir_.generic_string(); }
+    Inputs() : TempFolder("nfe-inputs") {}
 
     // Every file handed over, copied, in the order handed over.
     struct Run
@@ -76,8 +60,6 @@ protected:
             names.push_back(file.name);
         return names;
     }
-
-    fs::path dir_;
 };
 
 // A note whose second item has an entrada code: one rejection, I08-10.
@@ -446,12 +428,12 @@ TEST_F(Inputs, FoldersAndLinksThatCannotBeReadAreNamedAndTheRestRead)
     const std::string note = NoteFile(Rejected());
     Put("lote/a.xml", note);
     Put("lote/z.xml", note);
-    fs::create_symlink("nao-existe.xml", dir_ / "lote/perdido.xml");
-    fs::create_symlink("laco.xml", dir_ / "lote/laco.xml");
-    fs::create_symlink("a.xml", dir_ / "lote/b.xml");
-    fs::create_symlink(dir_ / "lote", dir_ / "lote/ligada"); // a folder link is not followed
+    fs::create_symlink("nao-existe.xml", Path() / "lote/perdido.xml");
+    fs::create_symlink("laco.xml", Path() / "lote/laco.xml");
+    fs::create_symlink("a.xml", Path() / "lote/b.xml");
+    fs::create_symlink(Path() / "lote", Path() / "lote/ligada"); // a folder link is not followed
     // A branch whose path grows past what the system opens: it alone is lost.
-    fs::path deep = dir_ / "lote/longo";
+    fs::path deep = Path() / "lote/longo";
     fs::create_directories(deep);
     const std::string component(250, 'p');
     std::string shown = Dir() + "/lote/longo";
@@ -513,7 +495,7 @@ TEST_F(Inputs, AFolderThatCannotBeListedIsAFailure)
 TEST_F(Inputs, ATreeTooDeepLosesOnlyItsDeepestBranch)
 {
     const std::string note = NoteFile(Rejected());
-    fs::path path = dir_ / "fundo";
+    fs::path path = Path() / "fundo";
     std::string shown = Dir() + "/fundo";
     for (int i = 0; i < 257; ++i) {
         path /= "d";

@@ -6,6 +6,7 @@
 #include "nfe/reader.h"
 #include "nfe/rules.h"
 #include "note_template.h"
+#include "note_variants.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@ namespace {
 using cfop::nfe::Date;
 using std::chrono::year;
 
-using cfop::nfe::testing::Item;
-using cfop::nfe::testing::ItemSpec;
-using cfop::nfe::testing::kReference;
-using cfop::nfe::testing::NoteFile;
-using cfop::nfe::testing::NoteSpec;
+using namespace cfop::nfe::testing;
 
 constexpr int kNote = 0; // the "item" of a rejection about the whole note
 using Expected = std::set<std::pair<int, int>>;
@@ -48,136 +45,6 @@ Expected Rejections(const cfop::nfe::Verdict& verdict)
     for (const cfop::nfe::Rejection& r : verdict.rejections)
         found.insert({r.item.value_or(kNote), r.rule->cstat});
     return found;
-}
-
-// A dhEmi on that day, at noon in Brasília.
-std::string IssuedOn(const char* day)
-{
-    return std::string(day) + "T12:00:00-03:00";
-}
-
-// The export, import and fuel notes the variants start from; each passes every rule.
-NoteSpec Export(const std::string& cfop = "7102")
-{
-    NoteSpec n;
-    n.idDest = "3";
-    n.recipientUf = "EX";
-    n.recipientId = "<idEstrangeiro>A1234</idEstrangeiro>";
-    n.items[0].cfop = cfop;
-    n.items[0].icms = "<ICMS40><orig>0</orig><CST>41</CST></ICMS40>";
-    return n;
-}
-
-NoteSpec Import(const std::string& cfop = "3102")
-{
-    NoteSpec n = Export(cfop);
-    n.tpNF = "0";
-    n.items[0].prodExtra = "<DI><nDI>1</nDI></DI>";
-    n.items[0].impostoExtra = "<IPI><cEnq>999</cEnq></IPI><II><vII>1.00</vII></II>";
-    n.items[0].icms = "<ICMS00><orig>1</orig><CST>00</CST></ICMS00>";
-    return n;
-}
-
-NoteSpec Interstate(const std::string& cfop = "6102")
-{
-    NoteSpec n;
-    n.idDest = "2";
-    n.recipientUf = "RJ";
-    n.items[0].cfop = cfop;
-    return n;
-}
-
-NoteSpec Return(const std::string& cfop = "5202")
-{
-    NoteSpec n;
-    n.finNFe = "4";
-    n.ideExtra = kReference;
-    n.items[0].cfop = cfop;
-    return n;
-}
-
-std::string Comb(const std::string& inside = "")
-{
-    return "<comb><cProdANP>210203001</cProdANP>" + inside + "</comb>";
-}
-
-template <typename F> NoteSpec With(NoteSpec n, F change)
-{
-    change(n);
-    return n;
-}
-
-NoteSpec On(NoteSpec n, const char* day)
-{
-    n.dhEmi = IssuedOn(day);
-    return n;
-}
-
-// An NFC-e: model 65 in the field and in the key, a sale to a consumer of the issuer's state.
-constexpr const char* kNfceKey = "35260911111111000191650010000000011000000010";
-NoteSpec Nfce(std::vector<ItemSpec> items = {Item("5102")})
-{
-    NoteSpec n;
-    n.mod = "65";
-    n.key = kNfceKey;
-    n.tpImp = "4";
-    n.recipientId = "<CPF>11111111111</CPF>";
-    n.items = std::move(items);
-    return n;
-}
-
-// An NF-e printed as DANFE Simplificado Tipo 2.
-NoteSpec Simplified(std::vector<ItemSpec> items)
-{
-    NoteSpec n;
-    n.tpImp = "6";
-    n.items = std::move(items);
-    return n;
-}
-
-// The ICMS groups an item may carry.
-std::string Cst(const std::string& cst)
-{
-    return "<ICMS00><orig>0</orig><CST>" + cst + "</CST></ICMS00>";
-}
-std::string Csosn(const std::string& csosn)
-{
-    return "<ICMSSN102><orig>0</orig><CSOSN>" + csosn + "</CSOSN></ICMSSN102>";
-}
-
-ItemSpec WithIcms(ItemSpec item, std::string icms)
-{
-    item.icms = std::move(icms);
-    return item;
-}
-
-ItemSpec WithIssqn(ItemSpec item)
-{
-    item.impostoExtra = "<ISSQN><vBC>1.00</vBC><vAliq>2.00</vAliq></ISSQN>";
-    return item;
-}
-
-// An issuer that is an MEI (CRT 4), and one liable only to IBS/CBS (no IE).
-NoteSpec Mei(NoteSpec n)
-{
-    n.issuerExtra = "<IE>111111111111</IE><CRT>4</CRT>";
-    return n;
-}
-NoteSpec WithoutIe(NoteSpec n)
-{
-    n.issuerExtra = "<CRT>3</CRT>";
-    return n;
-}
-
-std::string Referencing(const std::string& key)
-{
-    return "<NFref><refNFe>" + key + "</refNFe></NFref>";
-}
-
-std::string RetainedOnTransport(const std::string& cfop)
-{
-    return "<transp><modFrete>0</modFrete><retTransp><vServ>10.00</vServ><CFOP>" + cfop +
-           "</CFOP></retTransp></transp>";
 }
 
 struct Variant
