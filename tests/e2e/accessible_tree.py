@@ -11,35 +11,17 @@
 # appear on the accessibility bus.
 import os
 import sys
-import time
 
+import atspi_reader
 import pyatspi
 
 
 def find_application(pid):
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for index in range(desktop.childCount):
-            application = desktop.getChildAtIndex(index)
-            try:
-                if application is not None and application.get_process_id() == pid:
-                    return application
-            except Exception:  # an application that went away while being asked
-                continue
-        time.sleep(0.2)
-    sys.exit(f"the program (pid {pid}) did not appear on the accessibility bus")
+    return atspi_reader.find_application(pid, 10)
 
 
 def walk(node):
-    """Every accessible below node, depth first; the tree's own items are left out."""
-    yield node
-    if node.getRole() in (pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE):
-        return
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield from walk(child)
+    return atspi_reader.walk(node, (pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE))
 
 
 def named(application, name, role):

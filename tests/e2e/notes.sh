@@ -4,43 +4,8 @@
 # Cancelar, pressed during a large check, is answered within 100 ms.
 # Needs LUMETRA_NOTES_EXE, LUMETRA_CFOP_EXE and LUMETRA_WRITE_NOTES (bench/nfe/write_notes).
 source "$(dirname "$0")/lib.sh"
-here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3
-"$python" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed (scripts/deps)"
-launcher=/usr/libexec/at-spi-bus-launcher
-[ -x "$launcher" ] || fail "at-spi2-core is not installed (scripts/deps)"
+source "$(dirname "$0")/a11y_session.sh"
 
-work=$(mktemp -d)
-bus_pid=""
-launcher_pid=""
-cleanup() {
-    stop_app
-    for pid in $launcher_pid $bus_pid; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/address" 2>"$work/bus.log" &
-bus_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/address" ] && break
-    sleep 0.1
-done
-[ -s "$work/address" ] || fail "the D-Bus session bus did not start"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/address")
-export DBUS_SESSION_BUS_ADDRESS
-unset AT_SPI_BUS_ADDRESS
-"$launcher" --launch-immediately --a11y=1 &
-launcher_pid=$!
-for _ in $(seq 100); do
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' && break
-    sleep 0.1
-done
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 start_notes() {
     "$LUMETRA_NOTES_EXE" "$@" &

@@ -14,32 +14,16 @@ import subprocess
 import sys
 import time
 
+import atspi_reader
 import pyatspi
 
 
 def find_application(pid):
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for index in range(desktop.childCount):
-            application = desktop.getChildAtIndex(index)
-            try:
-                if application is not None and application.get_process_id() == pid:
-                    return application
-            except Exception:
-                continue
-        time.sleep(0.2)
-    sys.exit(f"the program (pid {pid}) did not appear on the accessibility bus")
+    return atspi_reader.find_application(pid, 20)
 
 
 def walk(node):
-    yield node
-    if node.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
-        return
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield from walk(child)
+    return atspi_reader.walk(node, (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE))
 
 
 def named(application, name, role=None, prefix=False):
