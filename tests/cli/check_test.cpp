@@ -7,6 +7,7 @@
 #include "json.h"
 #include "lines.h"
 #include "note_template.h"
+#include "note_variants.h"
 #include "run_process.h"
 #include "temp_folder.h"
 
@@ -46,14 +47,6 @@ protected:
         return readsInput ? runprocess::Run(kCfop, args, input) : inprocess::Run(args);
     }
 };
-
-// A note whose second item has an entrada code: one rejection.
-NoteSpec Rejected()
-{
-    NoteSpec n;
-    n.items = {Item("5102"), Item("1102")};
-    return n;
-}
 
 TEST_F(CfopCheck, OneLinePerRejectionAndASummary)
 {
@@ -214,13 +207,10 @@ TEST_F(CfopCheck, FolderInNameOrderAndStandardInput)
 
 TEST_F(CfopCheck, BatchesNameTheNoteAndNfceIsChecked)
 {
-    NoteSpec second = Rejected();
-    second.key = "35260911111111000191550010000000031000000030";
-    NoteSpec nfce;
-    nfce.mod = "65";
-    nfce.key = "35260911111111000191650010000000041000000040";
-    nfce.items = {Item("1102")};
-    const std::string batch = Put("lote.xml", BatchFile({NoteSpec{}, second, nfce}));
+    const MixedBatch mixed;
+    const NoteSpec& second = mixed.rejected;
+    const NoteSpec& nfce = mixed.nfce;
+    const std::string batch = Put("lote.xml", mixed.File());
     const Result r = Cfop({"--check", batch});
     EXPECT_EQ(r.out, batch + ": note " + second.key + ": item 2: CFOP 1102: " + k518 + "\n" +
                          batch + ": note " + nfce.key +

@@ -75,7 +75,7 @@ bool Takes(const Version& v, const std::string& model)
 // For each rule, what turns a note of the right model into one that every version of the rule
 // rejects: so that on the day before or after a version, the neighbouring version rejects it too.
 // The rules of model 55 alone start from the NF-e template; the others from the note given.
-const std::map<std::string, std::function<void(NoteSpec&)>>& Rejected()
+const std::map<std::string, std::function<void(NoteSpec&)>>& RejectingEveryVersion()
 {
     static const std::map<std::string, std::function<void(NoteSpec&)>> rejected = {
         {"B25-70",
@@ -184,7 +184,7 @@ NoteSpec RejectedBy(const std::vector<Version>& versions, const std::string& rul
         n = Nfce();
     else if (OfTheNfce(versions, rule))
         n = Simplified({Item("5102")});
-    Rejected().at(rule)(n);
+    RejectingEveryVersion().at(rule)(n);
     n.dhEmi = IssuedOn(day.c_str());
     return n;
 }
@@ -229,7 +229,7 @@ TEST(RulesData, EveryVersionAnswersThroughTheCommandAsTheFileHasIt)
     ASSERT_EQ(versions.size(), 52u);
     const TempFolder folder("cfop-rules-data");
     for (const Version& v : versions) {
-        ASSERT_TRUE(Rejected().contains(v.rule)) << v.rule;
+        ASSERT_TRUE(RejectingEveryVersion().contains(v.rule)) << v.rule;
         for (const std::string& model : v.models) {
             const std::string label =
                 v.rule + " from " + (v.from.empty() ? "the start" : v.from) + ", model " + model;

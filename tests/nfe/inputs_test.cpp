@@ -5,6 +5,7 @@
 #include "archive_writer.h"
 #include "nfe/inputs.h"
 #include "note_template.h"
+#include "note_variants.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -62,14 +63,6 @@ protected:
     }
 };
 
-// A note whose second item has an entrada code: one rejection, I08-10.
-NoteSpec Rejected()
-{
-    NoteSpec n;
-    n.items = {Item("5102"), Item("1102")};
-    return n;
-}
-
 TEST_F(Inputs, OperandsInOrderAndEachFolderInNameOrder)
 {
     const std::string rejected = NoteFile(Rejected());
@@ -109,14 +102,11 @@ TEST_F(Inputs, OperandsInOrderAndEachFolderInNameOrder)
 
 TEST_F(Inputs, BatchesGiveEveryNoteAndAnNfceIsCheckedByItsOwnRules)
 {
-    NoteSpec second = Rejected();
-    second.key = "35260911111111000191550010000000031000000030";
-    NoteSpec nfce;
-    nfce.mod = "65";
-    nfce.key = "35260911111111000191650010000000041000000040";
-    nfce.items = {Item("1102")};
+    const MixedBatch mixed;
+    const NoteSpec& second = mixed.rejected;
+    const NoteSpec& nfce = mixed.nfce;
 
-    const Run run = Check({Put("lote.xml", BatchFile({NoteSpec{}, second, nfce}))});
+    const Run run = Check({Put("lote.xml", mixed.File())});
     ASSERT_EQ(run.files.size(), 1u);
     const std::vector<cfop::nfe::CheckedNote>& notes = run.files[0].notes;
     ASSERT_EQ(notes.size(), 3u);

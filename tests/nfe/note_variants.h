@@ -141,4 +141,28 @@ inline std::string RetainedOnTransport(const std::string& cfop)
            "</CFOP></retTransp></transp>";
 }
 
+// A note whose second item has an entrada code on a saída note: one rejection, I08-10.
+inline NoteSpec Rejected()
+{
+    NoteSpec n;
+    n.items = {Item("5102"), Item("1102")};
+    return n;
+}
+
+// The notes of a batch: one that passes, one rejected on its second item, and an NFC-e with an
+// entrada code, which none of the NFC-e's codes is.
+struct MixedBatch
+{
+    NoteSpec passes;
+    NoteSpec rejected = With(
+        Rejected(), [](NoteSpec& n) { n.key = "35260911111111000191550010000000031000000030"; });
+    NoteSpec nfce = With(NoteSpec{}, [](NoteSpec& n) {
+        n.mod = "65";
+        n.key = "35260911111111000191650010000000041000000040";
+        n.items = {Item("1102")};
+    });
+
+    std::string File() const { return BatchFile({passes, rejected, nfce}); }
+};
+
 } // namespace cfop::nfe::testing
