@@ -19,7 +19,11 @@ if(MSVC)
     set(LUMETRA_WARNING_OPTIONS /W4)
     set(LUMETRA_STRICT_WARNING_OPTIONS $<$<BOOL:${LUMETRA_WERROR}>:/WX>)
 else()
-    set(LUMETRA_WARNING_OPTIONS -Wall -Wextra -Wpedantic)
+    # GCC 12 at -O3 sees a std::string copy inlined from libstdc++ as an overlapping memcpy of
+    # 2^63 bytes (GCC bug 105651, fixed in 13): -Wrestrict is off for it, for it finds nothing
+    # in our code that the other compilers would not.
+    set(LUMETRA_WARNING_OPTIONS -Wall -Wextra -Wpedantic
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
     set(LUMETRA_STRICT_WARNING_OPTIONS
         -Wconversion -Wsign-conversion -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
         $<$<BOOL:${LUMETRA_WERROR}>:-Werror>)
