@@ -44,6 +44,11 @@ function(lumetra_strict_warnings)
             if(source MATCHES "^\\$<")
                 continue()
             endif()
+            # Only what the C and C++ compilers build: a Windows resource script goes to windres,
+            # which takes none of these options.
+            if(NOT source MATCHES "\\.(c|cc|cpp|cxx)$")
+                continue()
+            endif()
             get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
             cmake_path(IS_PREFIX LUMETRA_SOURCE_ROOT "${path}" NORMALIZE ours)
             get_source_file_property(generated "${path}" DIRECTORY "${dir}" GENERATED)
