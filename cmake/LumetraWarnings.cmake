@@ -20,9 +20,11 @@ if(MSVC)
     set(LUMETRA_STRICT_WARNING_OPTIONS $<$<BOOL:${LUMETRA_WERROR}>:/WX>)
 else()
     set(LUMETRA_WARNING_OPTIONS -Wall -Wextra -Wpedantic)
+    # Compilers' options only: windres, compiling the Windows resource files, takes none of them.
     set(LUMETRA_STRICT_WARNING_OPTIONS
-        -Wconversion -Wsign-conversion -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
-        $<$<BOOL:${LUMETRA_WERROR}>:-Werror>)
+        $<$<COMPILE_LANGUAGE:C,CXX>:-Wconversion$<SEMICOLON>-Wsign-conversion$<SEMICOLON>-Wshadow>
+        $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
+        $<$<AND:$<BOOL:${LUMETRA_WERROR}>,$<COMPILE_LANGUAGE:C,CXX>>:-Werror>)
 endif()
 
 get_filename_component(LUMETRA_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
