@@ -3,6 +3,7 @@
 // notes, copies); this writes each file's answers, file by file in the operands' order, once
 // every file is read (a cancellation may come last), and sets the exit status. The CSV rows are
 // the library's (nfe/check_csv.h), as a window saves them.
+#include "i18n.h"
 #include "json_output.h"
 #include "modes.h"
 #include "nfe/check_csv.h"
@@ -29,11 +30,23 @@ using cfop::nfe::NoteState;
 using cfop::nfe::Rejection;
 using cfop::nfe::UnreadField;
 
+// The words in parentheses after a rejection's official message; the same as the library's
+// ApplicationDescription in English.
+std::string ApplicationWords(cfop::nfe::Application application)
+{
+    return application == cfop::nfe::Application::mandatory
+               // TRANSLATORS: at the end of a rejection line, in parentheses: every state
+               // applies the rule.
+               ? _("mandatory: every state applies it")
+               // TRANSLATORS: likewise: each state decides whether it applies the rule.
+               : _("optional: each state decides");
+}
+
 // The day a note was checked on, as a line says it when it is not its own day of issue.
 std::string CheckedOn(const MonthNote& note)
 {
-    return "no readable ide/dhEmi: checked on the rules of " + cfop::FormatIsoDate(note.day) +
-           " (today)";
+    return Format(_("no readable ide/dhEmi: checked on the rules of %s (today)"),
+                  {cfop::FormatIsoDate(note.day)});
 }
 
 class CheckOutput
@@ -66,31 +79,40 @@ public:
     {
         if (options_.json)
             array_.Close();
-        std::string summary = Count(counts.checked, "note") + " checked (" +
-                              std::to_string(counts.checked - counts.nfce) + " NF-e, " +
-                              std::to_string(counts.nfce) + " NFC-e), " +
-                              std::to_string(counts.rejected) + " rejected";
+        // TRANSLATORS: the summary of --check on standard error, a part at a time: "2 notes
+        // checked", " (2 NF-e, 0 NFC-e)", ", 1 rejected", then the parts a month may have.
+        std::string summary =
+            Count(_n("%s note checked", "%s notes checked", Plural(counts.checked)),
+                  counts.checked) +
+            Format(_(" (%s NF-e, %s NFC-e)"),
+                   {std::to_string(counts.checked - counts.nfce), std::to_string(counts.nfce)}) +
+            Count(_n(", %s rejected", ", %s rejected", Plural(counts.rejected)), counts.rejected);
         // Only what a month of plain notes never has, so their summary stays short.
-        for (const auto& [n, what] :
-             {std::pair{counts.cancelled, "cancelled"}, std::pair{counts.denied, "denied"}}) {
-            if (n > 0)
-                summary += ", " + std::to_string(n) + " " + what;
-        }
-        if (counts.copies > 0)
+        if (counts.cancelled > 0)
+            summary += Count(_n(", %s cancelled", ", %s cancelled", Plural(counts.cancelled)),
+                             counts.cancelled);
+        if (counts.denied > 0)
             summary +=
-                ", " + std::to_string(counts.copies) + (counts.copies == 1 ? " copy" : " copies");
+                Count(_n(", %s denied", ", %s denied", Plural(counts.denied)), counts.denied);
+        if (counts.copies > 0)
+            summary += Count(_n(", %s copy", ", %s copies", Plural(counts.copies)), counts.copies);
         if (counts.events > 0)
-            summary += ", " + Count(counts.events, "event");
+            summary += Count(_n(", %s event", ", %s events", Plural(counts.events)), counts.events);
         if (counts.unreadable > 0)
-            summary += ", " + Count(counts.unreadable, "file") + " could not be read";
+            summary += Count(_n(", %s file could not be read", ", %s files could not be read",
+                                Plural(counts.unreadable)),
+                             counts.unreadable);
         Complain(summary);
         return counts.unreadable > 0 ? kExitUsage : counts.rejected > 0 ? kExitNotFound : kExitOk;
     }
 
 private:
-    static std::string Count(long n, std::string_view what)
+    // The count for _n: a negative one never comes, and would read as plural.
+    static unsigned long Plural(long n) { return n < 0 ? 2 : static_cast<unsigned long>(n); }
+
+    static std::string Count(const char* pattern, long n)
     {
-        return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+        return Format(pattern, {std::to_string(n)});
     }
 
     static std::string Prefix(const std::string& file, const std::string& key)
@@ -109,22 +131,28 @@ private:
         const bool several = month.notes.size() > 1;
         for (const MonthNote& note : month.notes) {
             const std::string key(note.key);
-            const std::string subject = file + ": note " + key + ": ";
             const std::string other(note.other);
             switch (note.state) {
             case NoteState::cancelled:
-                Complain(subject + "cancelled (event in " + other + "), not checked");
+                // TRANSLATORS: the file, the note's access key, the file of the event.
+                Complain(Format(_("%s: note %s: cancelled (event in %s), not checked"),
+                                {file, key, other}));
                 break;
             case NoteState::denied:
-                Complain(subject + "denied (cStat " +
-                         std::to_string(note.protocolStatus.value_or(0)) + "), not checked");
+                // TRANSLATORS: the file, the note's access key, the protocol's cStat.
+                Complain(Format(_("%s: note %s: denied (cStat %s), not checked"),
+                                {file, key, std::to_string(note.protocolStatus.value_or(0))}));
                 break;
             case NoteState::copy:
-                Complain(subject + "a copy of the note in " + other + ", not checked again");
+                // TRANSLATORS: the file, the note's access key, the file of the copy checked.
+                Complain(Format(_("%s: note %s: a copy of the note in %s, not checked again"),
+                                {file, key, other}));
                 break;
             case NoteState::checked:
                 if (note.dayFrom == cfop::nfe::DayFrom::today)
-                    Complain(Prefix(file, several ? key : std::string()) + CheckedOn(note));
+                    // TRANSLATORS: the file, the note's access key, why it was checked on today.
+                    Complain(several ? Format(_("%s: note %s: %s"), {file, key, CheckedOn(note)})
+                                     : file + ": " + CheckedOn(note));
                 break;
             }
         }
@@ -157,7 +185,7 @@ private:
         else if (!r.cfopWritten.empty())
             line += "CFOP " + r.cfopWritten + ": ";
         line += std::to_string(r.rule->cstat) + " " + std::string(r.rule->message) + " (" +
-                std::string(cfop::nfe::ApplicationDescription(r.application));
+                ApplicationWords(r.application);
         if (!r.stateMayAccept.empty())
             line += "; " + std::string(r.stateMayAccept);
         return line + ")\n";
@@ -168,8 +196,9 @@ private:
         std::string line = Prefix(file, key);
         if (u.item)
             line += "item " + std::to_string(*u.item) + ": ";
-        return line + std::string(cfop::nfe::FieldName(u.field)) + " \"" + u.value +
-               "\" is not in the layout's form; the rules that read it were not applied\n";
+        // The layout up to the value's closing quote is the same in every language.
+        return line + std::string(cfop::nfe::FieldName(u.field)) + " \"" + u.value + "\" " +
+               _("is not in the layout's form; the rules that read it were not applied") + '\n';
     }
 
     const Options& options_;

@@ -3,6 +3,7 @@
 // failed.
 #include "command.h"
 
+#include "i18n.h"
 #include "modes.h"
 #include "options.h"
 #include "output.h"
@@ -23,7 +24,7 @@ int RunCfop(std::span<const std::string_view> arguments, cfop::Date today, Conso
         FinishOutput();
         return status;
     } catch (const OutputFailed&) {
-        Complain("cannot write the output");
+        Complain(_("cannot write the output"));
         return kExitUsage;
     }
 }

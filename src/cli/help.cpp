@@ -1,7 +1,10 @@
 // --help and --version: what cfop takes, and which editions it answers from. The usage lines,
 // the options and the JSON objects come from the tables of modes and options; the rest is
-// written here.
+// written here. Each block and each row's text is a message of its own, so a translation follows
+// the table as it grows.
 #include "core/edition.h"
+#include "core/utf8.h"
+#include "i18n.h"
 #include "lumetra_version.h"
 #include "modes.h"
 #include "output.h"
@@ -12,7 +15,9 @@
 namespace cfopcli {
 namespace {
 
-constexpr std::string_view kAbout = R"(
+// TRANSLATORS: the blocks of --help keep every line within 80 columns, and option names, JSON
+// members and values and the official names as they are.
+constexpr std::string_view kAbout = N_(R"(
 Looks up Brazilian CFOP codes in the official table and prints each code with
 its description, one line per code in the order given: CODE<TAB>DESCRIPTION.
 
@@ -30,18 +35,18 @@ Editions:
           codes, undated, no notes; its output is that of cfop 2.01 exactly
 
 Options:
-)";
+)");
 
 constexpr std::string_view kEndOfOptions =
-    "  --                end of options: what follows are codes or words\n";
+    N_("  --                end of options: what follows are codes or words\n");
 
-constexpr std::string_view kJsonIntro =
+constexpr std::string_view kJsonIntro = N_(
     R"(
 JSON objects (edition 2024; edition window has no "edition", "valid_from",
 "valid_to", "act" or "note"):
-)";
+)");
 
-constexpr std::string_view kCsv = R"(
+constexpr std::string_view kCsv = N_(R"(
 CSV (--check --csv): RFC 4180, UTF-8, each row ended by CR LF, a header row
   file,key,item,cfop,cfop_written,rule,valid_from,valid_to,cstat,
   application,message,state_may_accept,field,value,state,copy_of,error
@@ -49,9 +54,9 @@ CSV (--check --csv): RFC 4180, UTF-8, each row ended by CR LF, a header row
 order, each filling the columns of its members and leaving the others empty
 (where JSON has null or no such member). The summary and the other messages
 are on standard error, as without --csv.
-)";
+)");
 
-constexpr std::string_view kExitStatus = R"(
+constexpr std::string_view kExitStatus = N_(R"(
 Exit status:
   0  every code was found, the search matched, the tree was printed, or
      every note passed every rule
@@ -61,42 +66,45 @@ Exit status:
      not be read or is not an NF-e (the other files are still checked)
 
 Output is UTF-8; invalid UTF-8 in the input is shown as U+FFFD.
-)";
+)");
 
 std::string HelpText()
 {
     std::string text;
+    // The usage lines after the first are indented to where its first word starts.
+    const std::string_view usage = _("Usage: ");
+    const std::string indent(cfop::utf8::CountCodePoints(usage), ' ');
     for (const ModeSpec& mode : Modes()) {
-        for (std::string_view lines = mode.usage; !lines.empty();) {
+        for (std::string_view lines = Translated(mode.usage); !lines.empty();) {
             const std::size_t end = lines.find('\n') + 1;
-            text += text.empty() ? "Usage: " : "       ";
+            text += text.empty() ? usage : std::string_view(indent);
             text += lines.substr(0, end);
             lines.remove_prefix(end);
         }
     }
-    text += kAbout;
+    text += Translated(kAbout);
     const auto options = [&](HelpPlace place) {
         for (const OptionSpec& option : OptionSpecs()) {
             if (option.helpPlace == place)
-                text += option.help;
+                text += Translated(option.help);
         }
     };
     const auto modes = [&](bool wins) {
         for (const ModeSpec& mode : Modes()) {
             if (mode.wins == wins)
-                text += mode.help;
+                text += Translated(mode.help);
         }
     };
     options(HelpPlace::beforeModes);
     modes(false);
     options(HelpPlace::afterModes);
     modes(true);
-    text += kEndOfOptions;
-    text += kJsonIntro;
+    text += Translated(kEndOfOptions);
+    text += Translated(kJsonIntro);
     for (const ModeSpec& mode : Modes())
-        text += mode.json;
-    text += kCsv;
-    text += kExitStatus;
+        text += Translated(mode.json);
+    text += Translated(kCsv);
+    text += Translated(kExitStatus);
     return text;
 }
 

@@ -134,6 +134,11 @@ const char* TranslatePlural(const char* singular, const char* plural, unsigned l
     return dngettext(kDomain, singular, plural, count);
 }
 
+std::string_view Translated(std::string_view message)
+{
+    return message.empty() ? message : std::string_view(Translate(message.data()));
+}
+
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> values)
 {
     std::string out;

@@ -47,6 +47,11 @@ inline const char* _n(const char* singular, const char* plural, unsigned long co
     return TranslatePlural(singular, plural, count);
 }
 
+// A message of a table, marked N_ where it is written, translated. The view must end where its
+// literal does (gettext reads up to the NUL); an empty one stays empty, as gettext would answer
+// the catalogue's header.
+std::string_view Translated(std::string_view message);
+
 // The system's text for an error as the C locale words it (error.message() would follow
 // LC_MESSAGES on glibc), for texts that go into JSON and must read the same in every language.
 std::string UntranslatedSystemError(const std::error_code& error);

@@ -3,6 +3,8 @@
 // checks that the rows are in the order of their enums and that no two spell an option alike.
 #include "modes.h"
 
+#include "i18n.h"
+
 #include <array>
 
 namespace cfopcli {
@@ -17,18 +19,19 @@ constexpr std::array kOptions = {
         .needsNotes = false,
         .excludes = 0,
         .helpPlace = HelpPlace::beforeModes,
-        .help = "  --edition EDITION  answer from EDITION: 2024 (the default) or window\n",
+        .help = N_("  --edition EDITION  answer from EDITION: 2024 (the default) or window\n"),
     },
     OptionSpec{
         .option = Option::date,
         .name = "--date",
         .takesValue = true,
-        .noValue = "--date needs a value: a day written YYYY-MM-DD",
+        .noValue = N_("--date needs a value: a day written YYYY-MM-DD"),
         .needsNotes = false,
         .excludes = 0,
         .helpPlace = HelpPlace::beforeModes,
-        .help = "  --date YYYY-MM-DD  the wordings in force that day (default: today on this\n"
-                "                     computer's clock); edition 2024 covers 2024-06-01 onwards\n",
+        .help =
+            N_("  --date YYYY-MM-DD  the wordings in force that day (default: today on this\n"
+               "                     computer's clock); edition 2024 covers 2024-06-01 onwards\n"),
     },
     OptionSpec{
         .option = Option::note,
@@ -38,10 +41,10 @@ constexpr std::array kOptions = {
         .needsNotes = true,
         .excludes = 0,
         .helpPlace = HelpPlace::beforeModes,
-        .help = "  --note            print each code's or heading's official explanatory note\n"
-                "                    after its title, a paragraph a line, wrapped to the width\n"
-                "                    of the terminal when the output is one; a heading is then\n"
-                "                    an answer, not an error (edition 2024)\n",
+        .help = N_("  --note            print each code's or heading's official explanatory note\n"
+                   "                    after its title, a paragraph a line, wrapped to the width\n"
+                   "                    of the terminal when the output is one; a heading is then\n"
+                   "                    an answer, not an error (edition 2024)\n"),
     },
     OptionSpec{
         .option = Option::json,
@@ -51,7 +54,7 @@ constexpr std::array kOptions = {
         .needsNotes = false,
         .excludes = 0,
         .helpPlace = HelpPlace::afterModes,
-        .help = "  --json            print the results as one JSON array of objects (below)\n",
+        .help = N_("  --json            print the results as one JSON array of objects (below)\n"),
     },
     OptionSpec{
         .option = Option::csv,
@@ -61,8 +64,8 @@ constexpr std::array kOptions = {
         .needsNotes = false,
         .excludes = Bit(Option::json),
         .helpPlace = HelpPlace::afterModes,
-        .help = "  --csv             print the results of --check as CSV, a row per rejection\n"
-                "                    or unreadable file (below)\n",
+        .help = N_("  --csv             print the results of --check as CSV, a row per rejection\n"
+                   "                    or unreadable file (below)\n"),
     },
     // Taken and passed on to the check, which still reads one file at a time: no line in
     // --help until it reads several.
@@ -70,7 +73,7 @@ constexpr std::array kOptions = {
         .option = Option::jobs,
         .name = "--jobs",
         .takesValue = true,
-        .noValue = "--jobs needs a value: the number of files to read at a time",
+        .noValue = N_("--jobs needs a value: the number of files to read at a time"),
         .needsNotes = false,
         .excludes = 0,
         .helpPlace = HelpPlace::afterModes,
@@ -94,11 +97,11 @@ constexpr std::array kModes = {
         .noOperands = {},
         .needsNotes = false,
         .refusal = {},
-        .usage = "cfop [OPTION]... CODE...\n"
-                 "cfop [OPTION]... < FILE\n",
+        .usage = N_("cfop [OPTION]... CODE...\n"
+                    "cfop [OPTION]... < FILE\n"),
         .help = {},
         .json =
-            R"(  codes     {"input": "5.102", "edition": "2024", "code": 5102, "kind": "code",
+            N_(R"(  codes     {"input": "5.102", "edition": "2024", "code": 5102, "kind": "code",
              "text": DESCRIPTION, "valid_from": "2024-06-01", "valid_to": null,
              "act": "Ajuste SINIEF 03/24", "nfe": {"allowed": true,
              "devolucao": false, "retorno": false, "remessa": false,
@@ -115,7 +118,7 @@ constexpr std::array kModes = {
             --note, codes and headings carry "note" (paragraphs separated by
             line breaks). "input" is the argument or line as given. Nothing is
             reported on standard error.
-)",
+)"),
     },
     ModeSpec{
         .mode = Mode::search,
@@ -126,18 +129,18 @@ constexpr std::array kModes = {
         .takes = kTableChoices,
         .combinesWith = 0,
         .operands = Operands::words,
-        .noOperands = "needs at least one word",
+        .noOperands = N_("needs at least one word"),
         .needsNotes = false,
         .refusal = {},
-        .usage = "cfop [OPTION]... --search WORD...\n",
-        .help =
+        .usage = N_("cfop [OPTION]... --search WORD...\n"),
+        .help = N_(
             "  --search WORD...  list the codes whose description contains every word,\n"
             "                    ignoring case and accents (\"devolucao\" finds \"Devolução\"),\n"
-            "                    in code order\n",
-        .json = R"(  --search  {"edition": "2024", "code": 5102, "text": DESCRIPTION,
+            "                    in code order\n"),
+        .json = N_(R"(  --search  {"edition": "2024", "code": 5102, "text": DESCRIPTION,
              "valid_from": ..., "valid_to": ..., "act": ...}
             with --search-notes, also "note"
-)",
+)"),
     },
     ModeSpec{
         .mode = Mode::searchNotes,
@@ -148,13 +151,13 @@ constexpr std::array kModes = {
         .takes = kTableChoices,
         .combinesWith = 0,
         .operands = Operands::words,
-        .noOperands = "needs at least one word",
+        .noOperands = N_("needs at least one word"),
         .needsNotes = true,
         .refusal = {},
-        .usage = "cfop [OPTION]... --search-notes WORD...\n",
-        .help = "  --search-notes WORD...\n"
-                "                    like --search, but a word may be in the description or in\n"
-                "                    the code's note (edition 2024)\n",
+        .usage = N_("cfop [OPTION]... --search-notes WORD...\n"),
+        .help = N_("  --search-notes WORD...\n"
+                   "                    like --search, but a word may be in the description or in\n"
+                   "                    the code's note (edition 2024)\n"),
         .json = {}, // with --search's
     },
     ModeSpec{
@@ -166,16 +169,16 @@ constexpr std::array kModes = {
         .takes = kTableChoices,
         .combinesWith = 0,
         .operands = Operands::none,
-        .noOperands = "takes no arguments",
+        .noOperands = N_("takes no arguments"),
         .needsNotes = false,
         .refusal = {},
-        .usage = "cfop [OPTION]... --tree\n",
-        .help = "  --tree            print the whole table as a tree, one node per line,\n"
-                "                    indented by two blanks per level\n",
-        .json = R"(  --tree    {"edition": "2024", "level": 0 to 3, "code": NUMBER, "text": NODE}
+        .usage = N_("cfop [OPTION]... --tree\n"),
+        .help = N_("  --tree            print the whole table as a tree, one node per line,\n"
+                   "                    indented by two blanks per level\n"),
+        .json = N_(R"(  --tree    {"edition": "2024", "level": 0 to 3, "code": NUMBER, "text": NODE}
             "code" is the heading's number or the code; null for the headings
             ENTRADA and SAÍDA.
-)",
+)"),
     },
     ModeSpec{
         .mode = Mode::check,
@@ -188,37 +191,37 @@ constexpr std::array kModes = {
         .takes = Option::json | Option::csv | Option::jobs | Option::date,
         .combinesWith = 0,
         .operands = Operands::some,
-        .noOperands = "needs a file, a folder, or - for standard input",
+        .noOperands = N_("needs a file, a folder, or - for standard input"),
         .needsNotes = false,
-        .refusal = "each note is checked on its own day of issue against the NF-e table",
-        .usage = "cfop [--json | --csv] [--date YYYY-MM-DD] --check FILE...\n",
-        .help = "  --check FILE...   check the CFOP of every item of the NF-e and NFC-e notes\n"
-                "                    in FILE (nfeProc, NFe or enviNFe; - is standard input, a\n"
-                "                    folder means every .xml file under it, in name order)\n"
-                "                    against the authorisation rules that test the CFOP; one\n"
-                "                    line per rejection: FILE: item N: CFOP C: CSTAT MESSAGE\n"
-                "                    (mandatory or optional), and a summary on standard error.\n"
-                "                    Each note is checked on the rules and the NF-e table of\n"
-                "                    its day of issue (a note without one: today's), or with\n"
-                "                    --date, of that day; --edition and --note do not combine\n"
-                "                    with it. A field the rules read that is not in the\n"
-                "                    layout's form is one line of its own, and the rules that\n"
-                "                    read it are not applied to the note. Event files\n"
-                "                    (procEventoNFe, evento, envEvento) are read too: a\n"
-                "                    cancellation the state registered (110111 or 110112,\n"
-                "                    answered 135, 136 or 155) cancels its note whatever file\n"
-                "                    it comes in; other events are counted. Cancelled notes,\n"
-                "                    notes whose protocol denies them (110, 301, 302, 303) and\n"
-                "                    copies of a note already read (the same access key; the\n"
-                "                    authorised copy is the one checked) are listed on\n"
-                "                    standard error, not checked. Archives (.zip, .tar,\n"
-                "                    .tar.gz, .tgz: given, or found in a folder) are read in\n"
-                "                    memory, entry by entry in name order, three archives\n"
-                "                    deep; an entry is named ARCHIVE!/PATH, as in\n"
-                "                    cfop --check 2026-12.zip -> 2026-12.zip!/nota.xml.\n"
-                "                    When standard error is a terminal, a check that takes\n"
-                "                    more than a second shows a progress line there\n",
-        .json = R"(  --check   {"file": FILE, "key": ACCESS KEY, "item": 2, "cfop": 1102,
+        .refusal = N_("each note is checked on its own day of issue against the NF-e table"),
+        .usage = N_("cfop [--json | --csv] [--date YYYY-MM-DD] --check FILE...\n"),
+        .help = N_("  --check FILE...   check the CFOP of every item of the NF-e and NFC-e notes\n"
+                   "                    in FILE (nfeProc, NFe or enviNFe; - is standard input, a\n"
+                   "                    folder means every .xml file under it, in name order)\n"
+                   "                    against the authorisation rules that test the CFOP; one\n"
+                   "                    line per rejection: FILE: item N: CFOP C: CSTAT MESSAGE\n"
+                   "                    (mandatory or optional), and a summary on standard error.\n"
+                   "                    Each note is checked on the rules and the NF-e table of\n"
+                   "                    its day of issue (a note without one: today's), or with\n"
+                   "                    --date, of that day; --edition and --note do not combine\n"
+                   "                    with it. A field the rules read that is not in the\n"
+                   "                    layout's form is one line of its own, and the rules that\n"
+                   "                    read it are not applied to the note. Event files\n"
+                   "                    (procEventoNFe, evento, envEvento) are read too: a\n"
+                   "                    cancellation the state registered (110111 or 110112,\n"
+                   "                    answered 135, 136 or 155) cancels its note whatever file\n"
+                   "                    it comes in; other events are counted. Cancelled notes,\n"
+                   "                    notes whose protocol denies them (110, 301, 302, 303) and\n"
+                   "                    copies of a note already read (the same access key; the\n"
+                   "                    authorised copy is the one checked) are listed on\n"
+                   "                    standard error, not checked. Archives (.zip, .tar,\n"
+                   "                    .tar.gz, .tgz: given, or found in a folder) are read in\n"
+                   "                    memory, entry by entry in name order, three archives\n"
+                   "                    deep; an entry is named ARCHIVE!/PATH, as in\n"
+                   "                    cfop --check 2026-12.zip -> 2026-12.zip!/nota.xml.\n"
+                   "                    When standard error is a terminal, a check that takes\n"
+                   "                    more than a second shows a progress line there\n"),
+        .json = N_(R"(  --check   {"file": FILE, "key": ACCESS KEY, "item": 2, "cfop": 1102,
              "rule": "I08-10", "valid_from": null, "valid_to": null,
              "cstat": 518, "application": "optional",
              "message": OFFICIAL MESSAGE}
@@ -236,7 +239,7 @@ constexpr std::array kModes = {
             {"file": FILE, "key": ACCESS KEY, "state": "cancelled"} or
             "denied", a copy {"file": FILE, "key": ACCESS KEY, "state":
             "copy", "copy_of": FILE}, the file of the copy checked.
-)",
+)"),
     },
     ModeSpec{
         .mode = Mode::help,
@@ -250,8 +253,8 @@ constexpr std::array kModes = {
         .noOperands = {},
         .needsNotes = false,
         .refusal = {},
-        .usage = "cfop --help | --version\n",
-        .help = "  -h, --help        print this help and exit\n",
+        .usage = N_("cfop --help | --version\n"),
+        .help = N_("  -h, --help        print this help and exit\n"),
         .json = {},
     },
     ModeSpec{
@@ -267,7 +270,7 @@ constexpr std::array kModes = {
         .needsNotes = false,
         .refusal = {},
         .usage = {}, // on --help's line
-        .help = "  --version         print the version and the editions, and exit\n",
+        .help = N_("  --version         print the version and the editions, and exit\n"),
         .json = {},
     },
 };

@@ -6,6 +6,7 @@
 #include "options.h"
 
 #include "core/word_search.h"
+#include "i18n.h"
 #include "json_output.h"
 #include "modes.h"
 
@@ -28,11 +29,10 @@ std::string Quoted(std::string_view text)
 UsageError CannotCombine(std::string_view first, std::string_view second,
                          std::string_view reason = {})
 {
-    std::string message =
-        std::string(first) + " and " + std::string(second) + " cannot be combined";
-    if (!reason.empty())
-        (message += ": ") += reason;
-    return {std::move(message)};
+    // TRANSLATORS: two options, then why they do not combine.
+    return {reason.empty() ? Format(_("%s and %s cannot be combined"), {first, second})
+                           : Format(_("%s and %s cannot be combined: %s"),
+                                    {first, second, Translated(reason)})};
 }
 
 // A bad --edition or --date value: the one line says which values are right, no hint needed.
@@ -54,9 +54,9 @@ std::string EditionNames()
 
 std::string Coverage(const cfop::Edition& edition)
 {
-    return edition.firstDay ? "edition " + std::string(edition.name) + " covers the days from " +
-                                  cfop::FormatIsoDate(*edition.firstDay) + " on"
-                            : "edition " + std::string(edition.name) + " covers any day";
+    return edition.firstDay ? Format(_("edition %s covers the days from %s on"),
+                                     {edition.name, cfop::FormatIsoDate(*edition.firstDay)})
+                            : Format(_("edition %s covers any day"), {edition.name});
 }
 
 bool HasWords(std::span<const std::string_view> operands)
@@ -68,8 +68,9 @@ bool HasWords(std::span<const std::string_view> operands)
 std::string NoValue(const OptionSpec& spec)
 {
     if (spec.option == Option::edition)
-        return std::string(spec.name) + " needs a value: " + EditionNames();
-    return std::string(spec.noValue);
+        // TRANSLATORS: %s lists the editions ("2024, window").
+        return Format(_("--edition needs a value: %s"), {EditionNames()});
+    return std::string(Translated(spec.noValue));
 }
 
 const ModeSpec* FindMode(std::string_view arg)
@@ -111,7 +112,8 @@ std::optional<UsageError> CheckOperands(const ModeSpec& spec,
                                                           : false;
     if (!wrong)
         return std::nullopt;
-    return UsageError{std::string(spec.name) + " " + std::string(spec.noOperands)};
+    // The mode's option, then what it needs ("--search needs at least one word").
+    return UsageError{std::string(spec.name) + " " + std::string(Translated(spec.noOperands))};
 }
 
 // A whole number of files from 1 to kMaxJobs, written in plain digits.
@@ -134,10 +136,12 @@ UsageError OnlyFor(const OptionSpec& option)
         if ((spec.takes & Bit(option.option)) == 0)
             continue;
         if (!modes.empty())
-            modes += " and ";
+            // TRANSLATORS: between the options of a list ("--search and --tree").
+            modes += _(" and ");
         modes += spec.name;
     }
-    return {std::string(option.name) + " is only for " + modes};
+    // TRANSLATORS: an option, then the options of the modes that take it.
+    return {Format(_("%s is only for %s"), {option.name, modes})};
 }
 
 } // namespace
@@ -146,7 +150,7 @@ std::string UsageError::Text() const
 {
     std::string text = "cfop: " + message + '\n';
     if (tryHelp)
-        text += kTryHelp;
+        text += Translated(kTryHelp);
     return text;
 }
 
@@ -180,7 +184,7 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
             else
                 return BadValue(NoValue(*option));
         } else {
-            return UsageError{"unknown option " + Quoted(arg)};
+            return UsageError{Format(_("unknown option %s"), {Quoted(arg)})};
         }
     }
     options.json = isGiven(Option::json);
@@ -208,16 +212,21 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
     if (readsEdition && editionName) {
         options.edition = cfop::FindEdition(*editionName);
         if (!options.edition)
-            return BadValue("unknown edition " + Quoted(*editionName) + "; the editions are " +
-                            EditionNames());
+            return BadValue(Format(_("unknown edition %s; the editions are %s"),
+                                   {Quoted(*editionName), EditionNames()}));
     }
     const cfop::Edition& edition = *options.edition;
     if (allTake(Option::date) && dateText) {
         const auto parsed = cfop::ParseIsoDate(*dateText);
         if (!parsed)
-            return BadValue("invalid date " + Quoted(*dateText) +
-                            ": give a calendar day written YYYY-MM-DD" +
-                            (readsEdition ? "; " + Coverage(edition) : std::string()));
+            return BadValue(
+                readsEdition
+                    // TRANSLATORS: the date as given, then the edition's days ("edition 2024
+                    // covers the days from 2024-06-01 on").
+                    ? Format(_("invalid date %s: give a calendar day written YYYY-MM-DD; %s"),
+                             {Quoted(*dateText), Coverage(edition)})
+                    : Format(_("invalid date %s: give a calendar day written YYYY-MM-DD"),
+                             {Quoted(*dateText)}));
         options.day = *parsed;
         options.dateGiven = true;
     }
@@ -225,14 +234,16 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
         jobs && allTake(Option::jobs)) {
         const std::optional<unsigned> parsed = ParseJobs(*jobs);
         if (!parsed)
-            return BadValue("invalid --jobs value " + Quoted(*jobs) +
-                            ": give a number of files to read at a time, from 1 to " +
-                            std::to_string(kMaxJobs));
+            return BadValue(Format(_("invalid --jobs value %s: give a number of files to read at a "
+                                     "time, from 1 to %s"),
+                                   {Quoted(*jobs), std::to_string(kMaxJobs)}));
         options.jobs = *parsed;
     }
     if (readsEdition && !cfop::Covers(edition, options.day))
-        return BadValue(Coverage(edition) + ", not " + cfop::FormatIsoDate(options.day) +
-                        (dateText ? "" : " (today)") + "; give a later --date");
+        // TRANSLATORS: the edition's days, then the day asked for.
+        return BadValue(Format(dateText ? _("%s, not %s; give a later --date")
+                                        : _("%s, not %s (today); give a later --date"),
+                               {Coverage(edition), cfop::FormatIsoDate(options.day)}));
 
     for (std::size_t i = 0; i < modes.size(); ++i) {
         for (std::size_t j = i + 1; j < modes.size(); ++j) {
@@ -261,9 +272,9 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
     }
     if (!edition.hasNotes) {
         const auto noNotes = [&](std::string_view name) {
-            return UsageError{std::string(name) + " needs notes, and edition " +
-                              std::string(edition.name) +
-                              " has none; the official notes are in edition 2024"};
+            return UsageError{Format(_("%s needs notes, and edition %s has none; the official "
+                                       "notes are in edition 2024"),
+                                     {name, edition.name})};
         };
         for (const OptionSpec& option : OptionSpecs()) {
             if (option.needsNotes && isGiven(option.option))

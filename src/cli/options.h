@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/edition.h"
+#include "i18n.h"
 
 #include <span>
 #include <string>
@@ -17,7 +18,7 @@ inline constexpr int kExitNotFound = 1;
 inline constexpr int kExitUsage = 2;
 
 // The line after a usage error's message.
-inline constexpr std::string_view kTryHelp = "Try 'cfop --help' for more information.\n";
+inline constexpr std::string_view kTryHelp = N_("Try 'cfop --help' for more information.\n");
 
 // One value per way cfop runs, each a row of the table of modes (modes.h) with its own Run
 // function.

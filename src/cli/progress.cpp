@@ -1,6 +1,7 @@
 // The progress line's timing and its text.
 #include "progress.h"
 
+#include "i18n.h"
 #include "output.h"
 
 #include <string_view>
@@ -8,9 +9,15 @@
 namespace cfopcli {
 namespace {
 
-std::string Count(long n, std::string_view what)
+// The count for _n: a negative one never comes, and would read as plural.
+unsigned long Plural(long n)
 {
-    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+    return n < 0 ? 2 : static_cast<unsigned long>(n);
+}
+
+std::string Count(const char* pattern, long n)
+{
+    return Format(pattern, {std::to_string(n)});
 }
 
 } // namespace
@@ -50,17 +57,29 @@ void ProgressLine::Finish()
 std::string ProgressLine::Text(const cfop::nfe::Progress& progress, int width)
 {
     std::string text = "cfop: ";
+    // TRANSLATORS: the progress line of --check: "3 of 10 files", ", 20 notes read",
+    // ", 2 rejected" (notes), ", 1 could not be read" (files).
     if (progress.totalFiles)
-        text += std::to_string(progress.files) + " of " + Count(*progress.totalFiles, "file");
+        text += Format(_n("%s of %s file", "%s of %s files", Plural(*progress.totalFiles)),
+                       {std::to_string(progress.files), std::to_string(*progress.totalFiles)});
     else
-        text += Count(progress.files, "file");
-    text += ", " + Count(progress.notes, "note") + " read, " + std::to_string(progress.rejected) +
-            " rejected";
+        text += Count(_n("%s file", "%s files", Plural(progress.files)), progress.files);
+    text += Count(_n(", %s note read", ", %s notes read", Plural(progress.notes)), progress.notes);
+    text +=
+        Count(_n(", %s rejected", ", %s rejected", Plural(progress.rejected)), progress.rejected);
     if (progress.unreadable > 0)
-        text += ", " + std::to_string(progress.unreadable) + " could not be read";
+        text += Count(
+            _n(", %s could not be read", ", %s could not be read", Plural(progress.unreadable)),
+            progress.unreadable);
+    // Cut to the terminal's width, never inside a character: bytes are never fewer than the
+    // columns they take.
     const std::size_t room = width > 1 ? static_cast<std::size_t>(width - 1) : 0;
-    if (text.size() > room)
-        text.resize(room);
+    if (text.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
     return text;
 }
 

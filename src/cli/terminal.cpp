@@ -185,5 +185,4 @@ unsigned ProcessorCount()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-
 } // namespace cfopcli

@@ -1,9 +1,12 @@
 // cfop's translation layer in-process: Format fills C format strings as a translation may order
 // them, and InitTranslations changes the messages' locale alone.
+#include "core/utf8.h"
 #include "i18n.h"
+#include "progress.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -54,6 +57,32 @@ TEST(Translations, OnlyTheMessagesFollowTheLanguage)
     EXPECT_EQ(cfopcli::UntranslatedSystemError(
                   std::make_error_code(std::errc::no_such_file_or_directory)),
               "No such file or directory");
+    std::setlocale(LC_MESSAGES, "C");
+}
+
+// The progress line in Portuguese, cut to any terminal's width: never inside a character.
+TEST(Translations, ProgressLineCutBetweenCharacters)
+{
+    unsetenv("LANGUAGE");
+    unsetenv("LC_MESSAGES");
+    setenv("LC_ALL", "pt_BR.UTF-8", 1);
+    setenv("CFOP_LOCALEDIR", LUMETRA_BUILD_LOCALEDIR, 1);
+    cfopcli::InitTranslations();
+    cfop::nfe::Progress progress;
+    progress.files = 3;
+    progress.totalFiles = 10;
+    progress.notes = 20;
+    progress.rejected = 1;
+    progress.unreadable = 2;
+    const std::string whole = cfopcli::ProgressLine::Text(progress, 200);
+    EXPECT_EQ(whole,
+              "cfop: 3 de 10 arquivos, 20 notas lidas, 1 rejeitada, 2 não puderam ser lidos");
+    for (int width = 1; width <= 90; ++width) {
+        const std::string line = cfopcli::ProgressLine::Text(progress, width);
+        EXPECT_TRUE(cfop::utf8::IsValid(line)) << width << ": " << line;
+        EXPECT_TRUE(whole.starts_with(line)) << width << ": " << line;
+        EXPECT_LT(line.size(), static_cast<std::size_t>(std::max(width, 2))) << width;
+    }
     std::setlocale(LC_MESSAGES, "C");
 }
 
