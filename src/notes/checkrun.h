@@ -1,15 +1,18 @@
 // The notes window's one door to the checking library: the paths go to the library's source of
 // inputs (nfe/inputs.h, the walk `cfop --check` uses), and each file it hands back becomes plain
-// rows for the window's models (rejections, files that could not be read, notes passed over)
-// beside the library's own answer, which the saved report is written from. So whatever the
-// library learns to read reaches the window without reading code of its own here. Free of Qt;
-// safe to run on a worker thread, one run per thread.
+// rows for the window's models (rejections, files that could not be read) beside the library's
+// own answer, which the window adds to its month (nfe/month.h). Once the month is resolved, the
+// notes that turned out cancelled, denied or copies are read from it, and so are the saved
+// reports. So whatever the library learns to read reaches the window without reading code of its
+// own here. Free of Qt; safe to run on a worker thread, one run per thread.
 #pragma once
 
 #include "nfe/inputs.h"
+#include "nfe/month.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +31,9 @@ struct RejectionRow
     bool mandatory = true;                               // every state applies it
     std::string message;                                 // as the authorising state returns it
     std::optional<std::chrono::year_month_day> issueDay; // the note's day of issue
+    // The note's place: in its file from ResultOf, in the window's month once added to it. The
+    // rows are kept in this order, so a note's rows are found by a binary search.
+    std::uint32_t note = 0;
 };
 
 struct FileFailure
@@ -36,9 +42,9 @@ struct FileFailure
     std::string reason; // what is wrong, without the file's name
 };
 
-// A note the check passes over, with why: an NFC-e today; cancelled and denied notes and copies
-// once the library reads events.
-struct SkippedNote
+// A row of the "Arquivos" tab: a file that could not be read (no key), or a note the resolved
+// month did not check (cancelled, denied, a copy), with the reason in Portuguese.
+struct FileRow
 {
     std::string file;
     std::string key;
@@ -63,8 +69,7 @@ struct FileResult
     long notesChecked = 0;
     long notesRejected = 0;
     std::vector<RejectionRow> rejections;
-    std::vector<SkippedNote> skipped;
-    cfop::nfe::CheckedFile checked; // the library's answer, as the report writes it
+    cfop::nfe::CheckedFile checked; // the library's answer, for the month
 };
 
 // The library's answer for one file as the window shows it.
@@ -75,10 +80,25 @@ FileResult ResultOf(const cfop::nfe::CheckedFile& file);
 bool Run(const std::vector<std::string>& paths, const std::atomic<bool>& cancel,
          const std::function<void(FileResult&&)>& onFile);
 
-// The saved reports. JSON: byte for byte what `cfop --check --json` writes for the same files,
-// by the same writer (nfe/check_report.h).
-std::string ReportJson(const std::vector<FileResult>& files);
-// The same as comma-separated values with a header line (RFC 4180 quoting, UTF-8).
-std::string ReportCsv(const std::vector<FileResult>& files);
+// Why the resolved month did not check a note, as the "Arquivos" tab says it; empty for a note it
+// checked.
+std::string StateReason(const cfop::nfe::MonthNote& note);
+
+// What a resolved month shows beyond the rows streamed while it was read: the "Arquivos" rows
+// (every file that could not be read and every note not checked, in the report's order), and the
+// places of the notes not checked, ascending, whose rejection rows leave the table.
+struct MonthView
+{
+    std::vector<FileRow> files;
+    std::vector<std::uint32_t> notChecked;
+};
+MonthView ViewOf(const cfop::nfe::Month& resolved);
+
+// The saved reports of a resolved month. JSON: byte for byte what `cfop --check --json` writes
+// for the same files, by the same writer (nfe/check_report.h).
+std::string ReportJson(const cfop::nfe::Month& resolved);
+// The same as comma-separated values with a header line (RFC 4180 quoting, UTF-8), as
+// `cfop --check --csv` writes them.
+std::string ReportCsv(const cfop::nfe::Month& resolved);
 
 } // namespace notes

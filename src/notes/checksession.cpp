@@ -1,7 +1,8 @@
 // The worker is a plain thread on the adapter's Run; it shares with the window only a queue
 // under a mutex. A cancelled worker is detached rather than joined, so Cancel answers at once even
 // while the worker is in the middle of a large file or folder listing; it owns its share of the
-// state and ends by itself.
+// state and ends by itself. The resolution works the same way: a thread of its own on a copy of
+// the month, its answer polled by a timer, so neither worker ever calls into the window.
 #include "checksession.h"
 
 #include <chrono>
@@ -15,6 +16,15 @@ constexpr std::chrono::milliseconds kDrainInterval{25};
 // size of what the worker managed to queue.
 constexpr std::size_t kMaxFilesPerDrain = 4000;
 constexpr std::size_t kMaxRowsPerDrain = 5000;
+// A month of 100,000 notes resolves in tens of milliseconds; its answer is picked up soon after.
+constexpr std::chrono::milliseconds kResolveInterval{5};
+
+void AddCounts(cfop::nfe::MonthCounts& to, const FileResult& file)
+{
+    to.checked += file.notesChecked;
+    to.rejected += file.notesRejected;
+    to.unreadable += file.failure ? 1 : 0;
+}
 
 } // namespace
 
@@ -22,16 +32,20 @@ CheckSession::CheckSession(QObject* parent) : QObject(parent)
 {
     drainTimer_.setInterval(kDrainInterval);
     connect(&drainTimer_, &QTimer::timeout, this, &CheckSession::Drain);
+    resolveTimer_.setInterval(kResolveInterval);
+    connect(&resolveTimer_, &QTimer::timeout, this, &CheckSession::TakeResolution);
 }
 
-// At the end the worker is waited for: it stops at the next file, and must not outlive the
-// program's static data.
+// At the end the workers are waited for: the check stops at the next file, the resolution takes
+// a moment, and neither must outlive the program's static data.
 CheckSession::~CheckSession()
 {
     if (shared_)
         shared_->cancel = true;
     if (worker_.joinable())
         worker_.join();
+    if (resolver_.joinable())
+        resolver_.join();
 }
 
 void CheckSession::Open(const QStringList& paths)
@@ -67,6 +81,16 @@ void CheckSession::StartNext()
     emit progressChanged();
 }
 
+cfop::nfe::Month& CheckSession::MonthToAdd()
+{
+    // Rare (more opened while a month is resolved) and cheaper than making a drain wait for it.
+    if (monthShared_) {
+        month_ = std::make_shared<cfop::nfe::Month>(*month_);
+        monthShared_ = false;
+    }
+    return *month_;
+}
+
 void CheckSession::Drain()
 {
     if (!shared_)
@@ -90,21 +114,25 @@ void CheckSession::Drain()
         }
     }
     std::vector<FileResult> shown;
-    for (FileResult& file : batch) {
-        ++filesDone_;
-        notesRead_ += file.notesRead;
-        notesChecked_ += file.notesChecked;
-        notesRejected_ += file.notesRejected;
-        notesSkipped_ += static_cast<long>(file.skipped.size());
-        filesFailed_ += file.failure ? 1 : 0;
-        if (file.failure || !file.rejections.empty() || !file.skipped.empty())
-            shown.push_back(std::move(file));
+    if (!batch.empty()) {
+        cfop::nfe::Month& month = MonthToAdd();
+        for (FileResult& file : batch) {
+            ++filesDone_;
+            notesRead_ += file.notesRead;
+            AddCounts(counts_, file);
+            AddCounts(sinceResolving_, file);
+            for (RejectionRow& row : file.rejections)
+                row.note += notesAdded_;
+            month.Add(file.checked);
+            ++filesAdded_;
+            notesAdded_ += static_cast<std::uint32_t>(file.checked.notes.size());
+            file.checked = {};
+            if (file.failure || !file.rejections.empty())
+                shown.push_back(std::move(file));
+        }
     }
-    if (!shown.empty()) {
+    if (!shown.empty())
         emit resultsArrived(shown);
-        for (FileResult& file : shown)
-            reported_.push_back(std::move(file));
-    }
     if (!batch.empty() || done)
         emit progressChanged();
     if (!done)
@@ -121,6 +149,87 @@ void CheckSession::Drain()
     }
     drainTimer_.stop();
     emit finished();
+    Resolve();
+}
+
+void CheckSession::Resolve()
+{
+    if (resolving_) {
+        resolveAgain_ = true;
+        return;
+    }
+    if (resolver_.joinable())
+        resolver_.join();
+    auto job = std::make_shared<Resolution>();
+    job->source = month_;
+    job->files = filesAdded_;
+    monthShared_ = true;
+    sinceResolving_ = {};
+    resolving_ = job;
+    resolver_ = std::thread([job] {
+        auto month = std::make_shared<cfop::nfe::Month>(*job->source);
+        month->Resolve();
+        MonthView view = ViewOf(*month);
+        const std::lock_guard lock(job->mutex);
+        job->month = std::move(month);
+        job->view = std::move(view);
+        job->done = true;
+    });
+    resolveTimer_.start();
+}
+
+void CheckSession::TakeResolution()
+{
+    if (!resolving_) {
+        resolveTimer_.stop();
+        return;
+    }
+    {
+        const std::lock_guard lock(resolving_->mutex);
+        if (!resolving_->done)
+            return;
+    }
+    resolver_.join();
+    const std::shared_ptr<Resolution> job = std::move(resolving_);
+    resolving_.reset();
+    // The resolver no longer reads the month: files may go into it again.
+    monthShared_ = false;
+    resolved_ = job->month;
+    filesResolved_ = job->files;
+    counts_ = resolved_->Counts();
+    counts_.checked += sinceResolving_.checked;
+    counts_.rejected += sinceResolving_.rejected;
+    counts_.unreadable += sinceResolving_.unreadable;
+    // Files came in while this one ran: their resolution starts before this one is shown, so
+    // the window does not take it for the last.
+    if (resolveAgain_) {
+        resolveAgain_ = false;
+        Resolve();
+    } else {
+        resolveTimer_.stop();
+    }
+    emit resolved(job->view);
+    emit progressChanged();
+}
+
+std::shared_ptr<const cfop::nfe::Month> CheckSession::Resolved() const
+{
+    if (resolved_ && filesResolved_ == filesAdded_)
+        return resolved_;
+    // Saved before the resolution came: resolved here, once.
+    auto month = std::make_shared<cfop::nfe::Month>(*month_);
+    month->Resolve();
+    return month;
+}
+
+std::string CheckSession::ReportJson() const
+{
+    return notes::ReportJson(*Resolved());
+}
+
+std::string CheckSession::ReportCsv() const
+{
+    return notes::ReportCsv(*Resolved());
 }
 
 void CheckSession::StopWorker()
@@ -145,17 +254,31 @@ void CheckSession::Cancel()
         filesTotal_ = filesDone_;
     emit progressChanged();
     emit finished();
+    Resolve();
 }
 
 void CheckSession::Clear()
 {
     waiting_.clear();
     StopWorker();
+    // A resolution under way ends by itself on its own share; its answer is not wanted.
+    if (resolver_.joinable())
+        resolver_.detach();
+    resolving_.reset();
+    resolveAgain_ = false;
+    resolveTimer_.stop();
+    month_ = std::make_shared<cfop::nfe::Month>();
+    monthShared_ = false;
+    notesAdded_ = 0;
+    filesAdded_ = 0;
+    resolved_.reset();
+    filesResolved_ = 0;
     running_ = false;
     incomplete_ = false;
-    reported_.clear();
     filesDone_ = filesTotal_ = 0;
-    notesRead_ = notesChecked_ = notesRejected_ = notesSkipped_ = filesFailed_ = 0;
+    notesRead_ = 0;
+    counts_ = {};
+    sinceResolving_ = {};
     emit cleared();
     emit progressChanged();
 }

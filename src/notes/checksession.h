@@ -2,15 +2,23 @@
 // thread in batches (a timer drains what the worker has queued), so the event loop never waits
 // for the check and the models grow by a chunk at a time, never a row per signal. Opening more
 // while a check runs queues it behind; Cancel stops the worker at once and keeps what was read.
+//
+// Every file drained is added to the session's month. When a check ends (by itself or by Cancel)
+// the month is resolved on a second worker, so the notes that turned out cancelled, denied or
+// copies (known only once every file is read) reach the window as one MonthView, without the
+// event loop waiting for the resolution.
 #pragma once
 
 #include "checkrun.h"
+
+#include "nfe/month.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,26 +42,35 @@ public:
     void Clear();
 
     bool IsRunning() const { return running_; }
+    // The month is being resolved: its counts and the notes' states are not final yet.
+    bool IsResolving() const { return resolving_ != nullptr; }
     bool IsIncomplete() const { return incomplete_; }
     long FilesDone() const { return filesDone_; }
     // -1 while a check runs: the library lists a folder as it reads it, so the total is known
     // only at the end.
     long FilesTotal() const { return filesTotal_; }
     long NotesRead() const { return notesRead_; }
-    long NotesChecked() const { return notesChecked_; }
-    long NotesRejected() const { return notesRejected_; }
-    long NotesSkipped() const { return notesSkipped_; }
-    long FilesFailed() const { return filesFailed_; }
+    // While a check runs, counted as the files come; once resolved, the month's counts (those of
+    // cfop's summary line).
+    long NotesChecked() const { return counts_.checked; }
+    long NotesRejected() const { return counts_.rejected; }
+    long NotesCancelled() const { return counts_.cancelled; }
+    long NotesDenied() const { return counts_.denied; }
+    long NoteCopies() const { return counts_.copies; }
+    long FilesFailed() const { return counts_.unreadable; }
 
-    // The files with something to report, in the report's order: what Save writes.
-    const std::vector<FileResult>& Reported() const { return reported_; }
+    // The saved reports of everything read so far, resolved as cfop resolves it.
+    std::string ReportJson() const;
+    std::string ReportCsv() const;
 
 signals:
-    // A batch of results, in order, for the models.
+    // A batch of results, in order, for the models; the rows' notes numbered in the month.
     void resultsArrived(const std::vector<notes::FileResult>& batch);
     void progressChanged();
     void started();
     void finished(); // the check ended, by itself or by Cancel
+    // The month resolved: the "Arquivos" rows in full, and the notes whose rows leave.
+    void resolved(const notes::MonthView& view);
     void cleared();
 
 private:
@@ -66,24 +83,49 @@ private:
         std::atomic<bool> cancel{false};
     };
 
+    struct Resolution
+    {
+        std::mutex mutex;
+        bool done = false;
+        std::shared_ptr<const cfop::nfe::Month> source; // the month as drained, not resolved
+        std::shared_ptr<const cfop::nfe::Month> month;  // resolved
+        MonthView view;
+        long files = 0; // in source
+    };
+
     void StartNext();
     void Drain();
     void StopWorker();
+    void Resolve();
+    void TakeResolution();
+    cfop::nfe::Month& MonthToAdd();
+    std::shared_ptr<const cfop::nfe::Month> Resolved() const;
 
     QTimer drainTimer_;
+    QTimer resolveTimer_;
     std::shared_ptr<Shared> shared_;
     std::thread worker_;
+    std::shared_ptr<Resolution> resolving_;
+    std::thread resolver_;
+    bool resolveAgain_ = false;
     QStringList waiting_;
-    std::vector<FileResult> reported_;
+    // Every file drained, in order. Shared with a resolution while it runs: the next file added
+    // then goes to a copy.
+    std::shared_ptr<cfop::nfe::Month> month_ = std::make_shared<cfop::nfe::Month>();
+    bool monthShared_ = false;
+    std::uint32_t notesAdded_ = 0;
+    long filesAdded_ = 0;
+    // The last resolution, and how many files its month held.
+    std::shared_ptr<const cfop::nfe::Month> resolved_;
+    long filesResolved_ = 0;
     bool running_ = false;
     bool incomplete_ = false;
     long filesDone_ = 0;
     long filesTotal_ = 0;
     long notesRead_ = 0;
-    long notesChecked_ = 0;
-    long notesRejected_ = 0;
-    long notesSkipped_ = 0;
-    long filesFailed_ = 0;
+    cfop::nfe::MonthCounts counts_;
+    // What the files drained since the running resolution's month was taken add to its counts.
+    cfop::nfe::MonthCounts sinceResolving_;
 };
 
 } // namespace notes

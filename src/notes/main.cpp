@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     window.show();
     const QByteArray measure = qgetenv("LUMETRA_NOTAS_MEASURE");
     if (!measure.isEmpty())
-        new notes::StallMeter(&window.Session(), measure == "quit", &window);
+        new notes::StallMeter(&window, measure == "quit", &window);
     window.OpenPaths(QApplication::arguments().mid(1));
     return application.exec();
 }

@@ -1,3 +1,6 @@
+// The window's wiring. Its models hold what the session hands them; the only work done here on
+// the window's thread is appending rows, swapping in the "Arquivos" rows and removing the rows of
+// notes not checked, each bounded in time.
 #include "mainwindow.h"
 
 #include "checksession.h"
@@ -7,6 +10,7 @@
 
 #include "core/edition.h"
 
+#include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -20,6 +24,10 @@
 
 namespace notes {
 namespace {
+
+// Each step of removing rows stops once this has passed, so the event loop runs between steps
+// (a step removes at least one run of rows; a run costs about a millisecond at 100,000 rows).
+constexpr int kRemovalBudgetMs = 10;
 
 QStringList LocalPaths(const QMimeData* mime)
 {
@@ -37,8 +45,10 @@ MainWindow::Choosers DialogChoosers()
 {
     MainWindow::Choosers c;
     c.files = [](QWidget* parent) {
-        return QFileDialog::getOpenFileNames(parent, QStringLiteral("Abrir arquivos"), {},
-                                             QStringLiteral("Notas (*.xml);;Todos (*)"));
+        return QFileDialog::getOpenFileNames(
+            parent, QStringLiteral("Abrir arquivos"), {},
+            QStringLiteral("Notas e arquivos compactados (*.xml *.zip *.tar *.tgz "
+                           "*.tar.gz);;Todos (*)"));
     };
     c.folder = [](QWidget* parent) {
         return QFileDialog::getExistingDirectory(parent, QStringLiteral("Abrir pasta"));
@@ -135,6 +145,9 @@ MainWindow::MainWindow(QWidget* parent)
                 rejections_->Append(batch);
                 files_->Append(batch);
             });
+    connect(session_, &CheckSession::resolved, this, &MainWindow::Resolved);
+    removeTimer_.setInterval(0);
+    connect(&removeTimer_, &QTimer::timeout, this, &MainWindow::RemoveSome);
     connect(session_, &CheckSession::progressChanged, this, &MainWindow::UpdateProgress);
     connect(session_, &CheckSession::started, this, &MainWindow::UpdateActions);
     connect(session_, &CheckSession::finished, this, &MainWindow::UpdateActions);
@@ -178,8 +191,7 @@ void MainWindow::Save()
 bool MainWindow::SaveReport(const QString& path)
 {
     const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    const std::string text =
-        csv ? ReportCsv(session_->Reported()) : ReportJson(session_->Reported());
+    const std::string text = csv ? session_->ReportCsv() : session_->ReportJson();
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
         file.write(text.data(), static_cast<qint64>(text.size())) ==
@@ -199,11 +211,43 @@ bool MainWindow::SaveReport(const QString& path)
 void MainWindow::Clear()
 {
     session_->Clear();
+    removeTimer_.stop();
+    notChecked_.clear();
+    removing_ = 0;
     rejections_->Clear();
     files_->Clear();
     totals_->SetRows({});
     ui_->noteView->clear();
     UpdateActions();
+}
+
+void MainWindow::Resolved(const MonthView& view)
+{
+    files_->SetRows(view.files);
+    // A later resolution's notes include an earlier one's: it takes their place.
+    notChecked_ = view.notChecked;
+    removing_ = notChecked_.size();
+    RemoveSome();
+    if (removing_ > 0)
+        removeTimer_.start();
+}
+
+void MainWindow::RemoveSome()
+{
+    removing_ = rejections_->RemoveNotes(std::span(notChecked_.data(), removing_),
+                                         QDeadlineTimer(kRemovalBudgetMs));
+    if (removing_ > 0)
+        return;
+    removeTimer_.stop();
+    notChecked_.clear();
+    UpdateProgress();
+    if (IsSettled())
+        emit settled();
+}
+
+bool MainWindow::IsSettled() const
+{
+    return !session_->IsRunning() && !session_->IsResolving() && removing_ == 0;
 }
 
 void MainWindow::ShowNote(const QModelIndex& index)
@@ -258,14 +302,16 @@ void MainWindow::UpdateProgress()
         progress += QStringLiteral(" (verificando...)");
     else if (s.IsIncomplete())
         progress += QStringLiteral(" (incompleto: cancelado)");
+    else if (!IsSettled())
+        progress += QStringLiteral(" (apurando cancelamentos e cópias...)");
     else if (s.FilesDone() > 0)
         progress += QStringLiteral(" (concluído)");
     ui_->progressLabel->setText(progress);
     countsLabel_->setText(
-        QStringLiteral("Notas verificadas: %1; rejeitadas: %2; canceladas: %3; arquivos não "
-                       "lidos: %4")
-            .arg(Count(s.NotesChecked()), Count(s.NotesRejected()), Count(0),
-                 Count(s.FilesFailed())));
+        QStringLiteral("Notas verificadas: %1; rejeitadas: %2; canceladas: %3; denegadas: %4; "
+                       "cópias: %5; arquivos não lidos: %6")
+            .arg(Count(s.NotesChecked()), Count(s.NotesRejected()), Count(s.NotesCancelled()),
+                 Count(s.NotesDenied()), Count(s.NoteCopies()), Count(s.FilesFailed())));
 }
 
 void MainWindow::UpdateActions()

@@ -1,13 +1,18 @@
 // The window for a month's notes: opens files and folders (buttons, menu, Ctrl+O, drag and drop,
 // the command line), runs the check in the background with progress and Cancel, and shows the
-// rejections, the totals per CFOP and the files that were not read, in tabs.
+// rejections, the totals per CFOP and the files and notes that were not checked, in tabs. Once a
+// check ends its month is resolved, and the views are brought in line with it: the rejections of
+// notes that turned out cancelled or copies leave, a run of rows per step of the event loop.
 #pragma once
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class MainWindow;
@@ -20,6 +25,7 @@ class QModelIndex;
 
 namespace notes {
 
+struct MonthView;
 class CheckSession;
 class FocusStyle;
 class FileModel;
@@ -55,6 +61,12 @@ public:
     RejectionFilter& RejectionView() const { return *filter_; }
     FileModel& Files() const { return *files_; }
     TotalsModel& Totals() const { return *totals_; }
+    // No check runs and the views show the resolved month.
+    bool IsSettled() const;
+
+signals:
+    // The views show the resolved month: the end of a check, or of Cancel, as a user sees it.
+    void settled();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -68,6 +80,8 @@ private:
     void ShowNote(const QModelIndex& index);
     void UpdateProgress();
     void UpdateActions();
+    void Resolved(const MonthView& view);
+    void RemoveSome();
 
     std::unique_ptr<Ui::MainWindow> ui_;
     CheckSession* session_;
@@ -78,6 +92,10 @@ private:
     Choosers choosers_;
     FocusStyle* focusStyle_;
     QLabel* countsLabel_ = nullptr;
+    // The notes whose rejection rows are still to leave, ascending; the first `removing_` of them.
+    std::vector<std::uint32_t> notChecked_;
+    std::size_t removing_ = 0;
+    QTimer removeTimer_;
 };
 
 } // namespace notes

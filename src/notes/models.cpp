@@ -2,6 +2,7 @@
 // library gives them.
 #include "models.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace notes {
@@ -99,6 +100,38 @@ void RejectionModel::Append(const std::vector<FileResult>& batch)
     endInsertRows();
 }
 
+std::size_t RejectionModel::RemoveNotes(std::span<const std::uint32_t> notes,
+                                        const QDeadlineTimer& deadline)
+{
+    const auto before = [](const RejectionRow& row, std::uint32_t note) { return row.note < note; };
+    const auto after = [](std::uint32_t note, const RejectionRow& row) { return note < row.note; };
+    std::size_t left = notes.size();
+    while (left > 0) {
+        const std::uint32_t last = notes[left - 1];
+        const auto end = std::upper_bound(rows_.begin(), rows_.end(), last, after);
+        auto begin = std::lower_bound(rows_.begin(), end, last, before);
+        --left;
+        // The notes before it whose rows touch this run, with no row kept between, go with it.
+        while (left > 0) {
+            const std::uint32_t previous = notes[left - 1];
+            const auto from = std::lower_bound(rows_.begin(), begin, previous, before);
+            if (std::upper_bound(from, begin, previous, after) != begin)
+                break;
+            begin = from;
+            --left;
+        }
+        if (begin != end) {
+            const int first = static_cast<int>(begin - rows_.begin());
+            beginRemoveRows({}, first, static_cast<int>(end - rows_.begin()) - 1);
+            rows_.erase(begin, end);
+            endRemoveRows();
+        }
+        if (deadline.hasExpired())
+            break;
+    }
+    return left;
+}
+
 void RejectionModel::Clear()
 {
     beginResetModel();
@@ -160,14 +193,14 @@ QVariant FileModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    const Entry& e = rows_[static_cast<std::size_t>(index.row())];
+    const FileRow& e = rows_[static_cast<std::size_t>(index.row())];
     switch (index.column()) {
     case File:
-        return e.file;
+        return QString::fromStdString(e.file);
     case Key:
-        return e.key;
+        return QString::fromStdString(e.key);
     case Reason:
-        return e.reason;
+        return QString::fromStdString(e.reason);
     default:
         return {};
     }
@@ -183,14 +216,10 @@ QVariant FileModel::headerData(int section, Qt::Orientation orientation, int rol
 
 void FileModel::Append(const std::vector<FileResult>& batch)
 {
-    std::vector<Entry> added;
+    std::vector<FileRow> added;
     for (const FileResult& file : batch) {
         if (file.failure)
-            added.push_back({QString::fromStdString(file.failure->file), QString(),
-                             QString::fromStdString(file.failure->reason)});
-        for (const SkippedNote& note : file.skipped)
-            added.push_back({QString::fromStdString(note.file), QString::fromStdString(note.key),
-                             QString::fromStdString(note.reason)});
+            added.push_back({file.failure->file, {}, file.failure->reason});
     }
     if (added.empty())
         return;
@@ -199,6 +228,13 @@ void FileModel::Append(const std::vector<FileResult>& batch)
     rows_.insert(rows_.end(), std::make_move_iterator(added.begin()),
                  std::make_move_iterator(added.end()));
     endInsertRows();
+}
+
+void FileModel::SetRows(std::vector<FileRow> rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
 }
 
 void FileModel::Clear()

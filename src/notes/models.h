@@ -1,15 +1,19 @@
 // The window's models over the check's plain results: the rejections (one row each, filtered and
 // sorted through RejectionFilter), the files and notes that were not checked, and the totals per
-// CFOP. Rows arrive in batches and are appended with one insertion per batch.
+// CFOP. Rows arrive in batches and are appended with one insertion per batch; the rejections of
+// the notes a resolved month did not check leave a run of rows at a time, within a time budget.
 #pragma once
 
 #include "checkrun.h"
 #include "platform/regional.h"
 
 #include <QAbstractTableModel>
+#include <QDeadlineTimer>
 #include <QSortFilterProxyModel>
 #include <QString>
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace notes {
@@ -47,6 +51,10 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     void Append(const std::vector<FileResult>& batch);
+    // Removes the rows of these notes (their places in the month, ascending), from the last one
+    // back, a run of neighbouring rows at a time, until all are gone or the deadline has passed.
+    // Returns how many of `notes`, from the front, are still to be done.
+    std::size_t RemoveNotes(std::span<const std::uint32_t> notes, const QDeadlineTimer& deadline);
     void Clear();
     const RejectionRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
@@ -80,7 +88,8 @@ private:
     Applies applies_ = Applies::any;
 };
 
-// Every file that could not be read and every note passed over, with the reason.
+// Every file that could not be read and every note the month did not check, with the reason: the
+// files that fail as they come, then everything at once from the resolved month.
 class FileModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -103,16 +112,12 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     void Append(const std::vector<FileResult>& batch);
+    // The rows of a resolved month, in place of what is shown.
+    void SetRows(std::vector<FileRow> rows);
     void Clear();
 
 private:
-    struct Entry
-    {
-        QString file;
-        QString key;
-        QString reason;
-    };
-    std::vector<Entry> rows_;
+    std::vector<FileRow> rows_;
 };
 
 class TotalsModel : public QAbstractTableModel

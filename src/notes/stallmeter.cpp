@@ -1,6 +1,6 @@
 #include "stallmeter.h"
 
-#include "checksession.h"
+#include "mainwindow.h"
 
 #include <QCoreApplication>
 
@@ -11,13 +11,13 @@ namespace {
 constexpr int kIntervalMs = 10;
 }
 
-StallMeter::StallMeter(CheckSession* session, bool quitAfter, QObject* parent)
+StallMeter::StallMeter(MainWindow* window, bool quitAfter, QObject* parent)
     : QObject(parent), quitAfter_(quitAfter)
 {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(kIntervalMs);
     connect(&timer_, &QTimer::timeout, this, &StallMeter::Tick);
-    connect(session, &CheckSession::finished, this, &StallMeter::Finish);
+    connect(window, &MainWindow::settled, this, &StallMeter::Finish);
     clock_.start();
     timer_.start();
 }

@@ -1,5 +1,6 @@
 // For the benchmark: how late the event loop runs a 10 ms timer during a check (its longest
-// stall) and how long the check takes to its last row. Off unless LUMETRA_NOTAS_MEASURE is set.
+// stall) and how long the check takes to its last row: until the window shows the resolved month,
+// its last rows removed. Off unless LUMETRA_NOTAS_MEASURE is set.
 #pragma once
 
 #include <QElapsedTimer>
@@ -8,16 +9,17 @@
 
 namespace notes {
 
-class CheckSession;
+class MainWindow;
 
 class StallMeter : public QObject
 {
     Q_OBJECT
 
 public:
-    // Measures from now until the session's check finishes, then writes one line to standard
-    // error ("longest-stall-ms=... last-row-ms=...") and, when `quitAfter`, ends the program.
-    StallMeter(CheckSession* session, bool quitAfter, QObject* parent = nullptr);
+    // Measures from now until the window has settled on its check's month, then writes one line
+    // to standard error ("longest-stall-ms=... last-row-ms=...") and, when `quitAfter`, ends the
+    // program.
+    StallMeter(MainWindow* window, bool quitAfter, QObject* parent = nullptr);
 
 private:
     void Tick();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # lumetra-notas under Xvfb, read over AT-SPI: started with a folder of synthetic notes on its
-# command line, its rows and counts equal what cfop --check --json says of the same folder; then
+# command line (one of them cancelled by an event in a later file, one copied into a later file),
+# its rows and counts equal what cfop --check --json says of the same folder; then
 # Cancelar, pressed during a large check, is answered within 100 ms.
 # Needs LUMETRA_NOTES_EXE, LUMETRA_CFOP_EXE and LUMETRA_WRITE_NOTES (bench/nfe/write_notes).
 source "$(dirname "$0")/lib.sh"
@@ -20,6 +21,14 @@ a11y() { "$python" "$here/notes_a11y.py" "$@"; }
 month="$work/month"
 "$LUMETRA_WRITE_NOTES" "$month" 400 4
 printf 'not a note' >"$month/broken.xml"
+# Notes 100 and 200 are rejected: the first is cancelled by an event that comes after it, the
+# second comes again in a later file. Their rows must leave once the month is resolved.
+key100=35260911111111000191550010000000010010000100
+cat >"$month/event-00100.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<procEventoNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="1.00"><evento versao="1.00"><infEvento Id="ID110111${key100}01"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11111111000191</CNPJ><chNFe>${key100}</chNFe><dhEvento>2026-09-11T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao="1.00"><descEvento>Cancelamento</descEvento><xJust>TESTE EM AMBIENTE DE HOMOLOGACAO</xJust></detEvento></infEvento></evento><retEvento versao="1.00"><infEvento><tpAmb>2</tpAmb><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>RESPOSTA DE TESTE</xMotivo><chNFe>${key100}</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento></infEvento></retEvento></procEventoNFe>
+XML
+cp "$month/00200.xml" "$month/later-copy.xml"
 start_notes "$month"
 a11y wait-done
 a11y rows >"$work/rows"
@@ -32,7 +41,7 @@ set -e
 expected_rows=$("$python" - "$work/cfop.json" <<'PY'
 import json, sys
 for r in json.load(open(sys.argv[1])):
-    if "error" in r:
+    if "rule" not in r:
         continue
     none = lambda v: "" if v is None else str(v)
     application = "Obrigatória" if r["application"] == "mandatory" else "Facultativa"
@@ -44,9 +53,14 @@ expect_eq "rows read over AT-SPI" "$expected_rows" "$(cat "$work/rows")"
 summary=$(tail -n 1 "$work/cfop.err")
 checked=$(sed -E 's/^cfop: ([0-9]+) notes? checked.*/\1/' <<<"$summary")
 rejected=$(sed -E 's/.* ([0-9]+) rejected.*/\1/' <<<"$summary")
-unreadable=$(grep -oE '[0-9]+ files? could not be read' <<<"$summary" | grep -oE '^[0-9]+' || echo 0)
+count_of() { grep -oE "[0-9]+ $1" <<<"$summary" | grep -oE '^[0-9]+' || echo 0; }
+unreadable=$(count_of 'files? could not be read')
+cancelled=$(count_of cancelled)
+denied=$(count_of denied)
+copies=$(count_of 'cop(y|ies)')
+[ "$cancelled" = 1 ] && [ "$copies" = 1 ] || fail "cfop did not see the event and the copy: $summary"
 expect_eq "counts read over AT-SPI" \
-    "Notas verificadas: $checked; rejeitadas: $rejected; canceladas: 0; arquivos não lidos: $unreadable" \
+    "Notas verificadas: $checked; rejeitadas: $rejected; canceladas: $cancelled; denegadas: $denied; cópias: $copies; arquivos não lidos: $unreadable" \
     "$counts"
 
 # --- Cancelar during a large check ---

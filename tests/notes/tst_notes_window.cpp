@@ -1,9 +1,12 @@
 // The notes window driven through its controls and models: opening (buttons, the command line's
-// path list, drag and drop), progress, Cancel, sorting, filtering, the CFOP's note for a row,
-// and the saved report against cfop's own output for the same folder; and for everyone: the
+// path list, drag and drop of a folder and of a zip), progress, Cancel, sorting, filtering, the
+// CFOP's note for a row on its day of issue, the saved report against cfop's own output for the
+// same folder, and a month whose notes turn out cancelled, denied or copies once every file is
+// read: its rows, the "Arquivos" tab and the counts against cfop's; and for everyone: the
 // keyboard reaches every control in order with a visible focus, mnemonics are unambiguous, no
 // control is cut short at the scale the test runs at (ctest runs it at 100 % and 200 %) or with
 // a large font, and nothing relies on a tool tip.
+#include "archive_writer.h"
 #include "checksession.h"
 #include "mainwindow.h"
 #include "models.h"
@@ -14,9 +17,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -25,6 +32,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
@@ -34,6 +42,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+
+#include <algorithm>
 
 #include <map>
 #include <memory>
@@ -81,10 +91,16 @@ void WriteMonth(const QString& folder)
                                    "35260911111111000191550010000000071000000071")));
 }
 
+struct CfopRun
+{
+    QByteArray out;
+    QByteArray summary; // the last line of standard error
+};
+
 // wine's CreateProcessW fails now and then with an internal error (tests/windows/
 // wine_createprocess.c), so on Windows a start that fails is tried again.
 // What cfop writes for the folder in the given form (--json or --csv).
-QByteArray CfopReport(const QString& folder, const QString& form)
+CfopRun RunCfop(const QString& folder, const QString& form)
 {
 #ifdef Q_OS_WIN
     constexpr int kAttempts = 3;
@@ -98,13 +114,64 @@ QByteArray CfopReport(const QString& folder, const QString& form)
             break;
     }
     if (!cfop.waitForFinished(30000))
-        return "cfop did not finish";
-    return cfop.readAllStandardOutput();
+        return {"cfop did not finish", {}};
+    const QByteArray out = cfop.readAllStandardOutput();
+    const QList<QByteArray> errors = cfop.readAllStandardError().trimmed().split('\n');
+    return {out, errors.isEmpty() ? QByteArray() : errors.back().trimmed()};
+}
+
+QByteArray CfopReport(const QString& folder, const QString& form)
+{
+    return RunCfop(folder, form).out;
 }
 
 QByteArray CfopJson(const QString& folder)
 {
     return CfopReport(folder, "--json");
+}
+
+// The window's counts line as cfop's summary line gives the figures.
+QString CountsOf(const QByteArray& summary)
+{
+    const QString line = QString::fromUtf8(summary);
+    const auto n = [&line](const char* pattern) {
+        const QRegularExpressionMatch m = QRegularExpression(pattern).match(line);
+        return m.hasMatch() ? m.captured(1) : QStringLiteral("0");
+    };
+    return QStringLiteral("Notas verificadas: %1; rejeitadas: %2; canceladas: %3; denegadas: %4; "
+                          "cópias: %5; arquivos não lidos: %6")
+        .arg(n("(\\d+) notes? checked"), n("(\\d+) rejected"), n("(\\d+) cancelled"),
+             n("(\\d+) denied"), n("(\\d+) cop(?:y|ies)"), n("(\\d+) files? could not be read"));
+}
+
+// cfop's rejections as the table shows them: file, key, item, CFOP, rule, one line each.
+QStringList CfopRejections(const QByteArray& json)
+{
+    QStringList rows;
+    for (const QJsonValue& value : QJsonDocument::fromJson(json).array()) {
+        const QJsonObject o = value.toObject();
+        if (!o.contains("rule"))
+            continue;
+        const auto number = [&o](const char* name) {
+            return o[name].isNull() ? QString() : QString::number(o[name].toInt());
+        };
+        rows << QStringList{o["file"].toString(), o["key"].toString(), number("item"),
+                            number("cfop"), o["rule"].toString()}
+                    .join('|');
+    }
+    return rows;
+}
+
+QStringList TableRows(const QAbstractItemModel& model, int columns)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < columns; ++column)
+            cells << model.index(row, column).data().toString();
+        rows << cells.join('|');
+    }
+    return rows;
 }
 
 QByteArray ReadAll(const QString& path)
@@ -190,9 +257,10 @@ private:
         return widget;
     }
 
+    // Until the check ended and the views show the resolved month.
     bool WaitForEnd()
     {
-        return QTest::qWaitFor([this] { return !window_->Session().IsRunning(); }, 30000);
+        return QTest::qWaitFor([this] { return window_->IsSettled(); }, 30000);
     }
 
     void OpenMonth()
@@ -260,14 +328,29 @@ private slots:
         QVERIFY(window_->Rejections().rowCount() > 0);
     }
 
+    // What is opened again joins the month: a file already open is a copy of itself, whose
+    // rows leave again; a new note adds its rows.
     void openingAgainAddsAndClearForgets()
     {
         OpenMonth();
         const int rows = window_->Rejections().rowCount();
+        const QStringList before =
+            TableRows(window_->Rejections(), notes::RejectionModel::ColumnCount);
         window_->OpenPaths({month_ + "/a.xml"});
         QVERIFY(WaitForEnd());
+        QCOMPARE(TableRows(window_->Rejections(), notes::RejectionModel::ColumnCount), before);
+        QCOMPARE(window_->Files().rowCount(), 2);
+        QCOMPARE(window_->Files().index(1, notes::FileModel::Reason).data().toString(),
+                 "cópia da nota em " + month_ + "/a.xml");
+        QCOMPARE(window_->Session().NoteCopies(), 1L);
+        QCOMPARE(window_->Session().NotesChecked(), 7L);
+        const QString other = dir_->path() + "/other.xml";
+        Write(other, AuthorisedFile(WithItems({Item("1102")}, FakeKey(900))));
+        window_->OpenPaths({other});
+        QVERIFY(WaitForEnd());
         QCOMPARE(window_->Rejections().rowCount(), rows + 1);
-        QCOMPARE(window_->Session().FilesDone(), 8L);
+        QCOMPARE(window_->Session().FilesDone(), 9L);
+        QCOMPARE(window_->Session().NotesChecked(), 8L);
         QTest::mouseClick(Find<QPushButton>("clearButton"), Qt::LeftButton);
         QCOMPARE(window_->Rejections().rowCount(), 0);
         QCOMPARE(window_->Files().rowCount(), 0);
@@ -316,12 +399,14 @@ private slots:
     {
         // Notes of many items, so that the check is still running when the first rows arrive.
         const QString big = dir_->path() + "/big";
-        NoteSpec note = WithItems({}, "35260911111111000191550010000000011000000011");
+        NoteSpec note = WithItems({}, {});
         for (int i = 0; i < 60; ++i)
             note.items.push_back(Item(i == 0 ? "1102" : "5102"));
-        const std::string bytes = AuthorisedFile(note);
-        for (int n = 0; n < 4000; ++n)
-            Write(QStringLiteral("%1/%2.xml").arg(big).arg(n, 5, 10, QLatin1Char('0')), bytes);
+        for (int n = 0; n < 4000; ++n) {
+            note.key = FakeKey(n + 1);
+            Write(QStringLiteral("%1/%2.xml").arg(big).arg(n, 5, 10, QLatin1Char('0')),
+                  AuthorisedFile(note));
+        }
         auto* cancel = Find<QPushButton>("cancelButton");
         // Pressed from the first batch of results on, as a user would once rows are seen.
         QMetaObject::Connection pressOnce;
@@ -340,6 +425,8 @@ private slots:
         QVERIFY(window_->Session().IsIncomplete());
         QVERIFY(!cancel->isEnabled());
         QVERIFY(Find<QLabel>("progressLabel")->text().contains("incompleto"));
+        // What was read is resolved all the same.
+        QVERIFY(WaitForEnd());
         const int kept = window_->Rejections().rowCount();
         QVERIFY(kept > 0 && kept < 3000);
         QCOMPARE(static_cast<long>(kept), window_->Session().FilesDone());
@@ -453,6 +540,170 @@ private slots:
         refused.setAccepted(false);
         QApplication::sendEvent(window_.get(), &refused);
         QVERIFY(!refused.isAccepted());
+    }
+
+    void droppingAZipOpensIt()
+    {
+        const QString zip = dir_->path() + "/month.zip";
+        Write(zip, WriteArchive(ArchiveFormat::zipDeflated,
+                                {{"2026-09/", ""},
+                                 {"2026-09/a.xml", ReadAll(month_ + "/a.xml").toStdString()},
+                                 {"2026-09/b.xml", ReadAll(month_ + "/b.xml").toStdString()},
+                                 {"2026-09/f.xml", "not a note"}}));
+        auto mime = std::make_unique<QMimeData>();
+        mime->setUrls({QUrl::fromLocalFile(zip)});
+        const QPoint at = window_->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &drop);
+        QVERIFY(WaitForEnd());
+        QCOMPARE(window_->Session().FilesDone(), 3L);
+        QStringList files;
+        for (int row = 0; row < window_->Rejections().rowCount(); ++row)
+            files
+                << window_->Rejections().index(row, notes::RejectionModel::File).data().toString();
+        files.removeDuplicates();
+        QCOMPARE(files, (QStringList{zip + "!/2026-09/a.xml", zip + "!/2026-09/b.xml"}));
+        QCOMPARE(window_->Files().rowCount(), 1);
+        QCOMPARE(window_->Files().index(0, notes::FileModel::File).data().toString(),
+                 zip + "!/2026-09/f.xml");
+        QCOMPARE(CfopRejections(window_->Session().ReportJson().c_str()),
+                 CfopRejections(CfopJson(zip)));
+    }
+
+    // A month whose notes' states are known only at the end: a note cancelled by an event in a
+    // later file, a note that comes again in a later file (the copy), a denied note. The rows,
+    // the "Arquivos" tab, the counts and the saved report are what cfop says of the same folder.
+    void aMonthResolvedAsCfopResolvesIt()
+    {
+        const QString folder = dir_->path() + "/resolved";
+        const std::string cancelledKey = FakeKey(11);
+        const std::string copiedKey = FakeKey(12);
+        Write(folder + "/a.xml",
+              AuthorisedFile(WithItems({Item("1102"), Item("1102")}, cancelledKey)));
+        const std::string copied = AuthorisedFile(WithItems({Item("1102")}, copiedKey));
+        Write(folder + "/b.xml", copied);
+        Write(folder + "/c.xml", AuthorisedFile(WithItems({Item("5102")}, FakeKey(13)), "302"));
+        Write(folder + "/d.xml",
+              AuthorisedFile(WithItems({Item("6102"), Item("1102")}, FakeKey(14))));
+        EventSpec cancellation;
+        cancellation.key = cancelledKey;
+        Write(folder + "/x-event.xml", EventFile(cancellation));
+        Write(folder + "/y-copy.xml", copied);
+        window_->OpenPaths({folder});
+        QVERIFY(WaitForEnd());
+
+        const CfopRun json = RunCfop(folder, "--json");
+        QCOMPARE(TableRows(window_->Rejections(), notes::RejectionModel::Rule + 1),
+                 CfopRejections(json.out));
+        for (const QString& row : TableRows(window_->Rejections(), notes::RejectionModel::Key + 1))
+            QVERIFY2(!row.contains(QString::fromStdString(cancelledKey)) &&
+                         !row.startsWith(folder + "/y-copy.xml"),
+                     qPrintable(row));
+        QCOMPARE(
+            TableRows(window_->Files(), notes::FileModel::ColumnCount),
+            (QStringList{
+                folder + "/a.xml|" + QString::fromStdString(cancelledKey) +
+                    "|cancelada (evento em " + folder + "/x-event.xml)",
+                folder + "/c.xml|" + QString::fromStdString(FakeKey(13)) + "|denegada (cStat 302)",
+                folder + "/y-copy.xml|" + QString::fromStdString(copiedKey) + "|cópia da nota em " +
+                    folder + "/b.xml",
+            }));
+        QVERIFY2(json.summary.contains("1 cancelled, 1 denied, 1 copy"), json.summary.constData());
+        QCOMPARE(window_->statusBar()->findChild<QLabel*>("countsLabel")->text(),
+                 CountsOf(json.summary));
+        QVERIFY(Find<QLabel>("progressLabel")->text().contains("concluído"));
+        const QString saved = dir_->path() + "/resolved.json";
+        QVERIFY(window_->SaveReport(saved));
+        QCOMPARE(ReadAll(saved), json.out);
+    }
+
+    // The rows of notes not checked leave a run at a time, each step within its time: even with
+    // no time at all a step removes one run, and what is left is exactly the other notes' rows,
+    // through a sorted and filtered view too.
+    void rowsOfNotesNotCheckedLeaveInSteps()
+    {
+        notes::RejectionModel model;
+        notes::RejectionFilter view;
+        view.setSourceModel(&model);
+        view.sort(notes::RejectionModel::Cfop, Qt::DescendingOrder);
+        view.SetText("I");
+        std::vector<notes::FileResult> batch(1);
+        // Notes 0 to 29; note n has n % 3 rows, so some notes have none.
+        for (std::uint32_t note = 0; note < 30; ++note) {
+            for (std::uint32_t r = 0; r < note % 3; ++r) {
+                notes::RejectionRow row;
+                row.note = note;
+                row.cfop = static_cast<int>(5000 + note * 10 + r);
+                row.rule = "I08-10";
+                batch[0].rejections.push_back(row);
+            }
+        }
+        model.Append(batch);
+        // Neighbours with no row kept between them, one at either end, notes without rows.
+        const std::vector<std::uint32_t> gone = {0, 1, 2, 3, 4, 8, 9, 10, 20, 28, 29};
+        std::size_t left = gone.size();
+        int steps = 0;
+        while (left > 0) {
+            const std::size_t before = left;
+            left = model.RemoveNotes(std::span(gone.data(), left), QDeadlineTimer(0));
+            QVERIFY(left < before);
+            ++steps;
+        }
+        QVERIFY(steps > 1 && steps < static_cast<int>(gone.size()));
+        QList<int> kept;
+        for (int row = 0; row < model.rowCount(); ++row)
+            kept << *model.Row(row).cfop;
+        QList<int> expected;
+        for (std::uint32_t note = 0; note < 30; ++note) {
+            if (std::find(gone.begin(), gone.end(), note) != gone.end())
+                continue;
+            for (std::uint32_t r = 0; r < note % 3; ++r)
+                expected << static_cast<int>(5000 + note * 10 + r);
+        }
+        QCOMPARE(kept, expected);
+        QCOMPARE(view.rowCount(), model.rowCount());
+        QList<int> shown = Column(view, notes::RejectionModel::Cfop);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(shown, expected);
+    }
+
+    // The CFOP's wording is the one in force on the note's day of issue: 7667 changed on
+    // 2026-02-01.
+    void theNoteShownIsTheOneOfTheDayOfIssue_data()
+    {
+        QTest::addColumn<QString>("issued");
+        QTest::addColumn<QString>("wording");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("before the change") << "2026-01-31T23:00:00-03:00"
+                                           << "CFOP 7667 - Venda de combustíveis"
+                                           << "as vendas de combustíveis";
+        QTest::newRow("from the change") << "2026-02-01T08:00:00-03:00"
+                                         << "CFOP 7667 - Saída de combustíveis"
+                                         << "as saídas de combustíveis";
+    }
+
+    void theNoteShownIsTheOneOfTheDayOfIssue()
+    {
+        QFETCH(QString, issued);
+        QFETCH(QString, wording);
+        QFETCH(QString, note);
+        NoteSpec spec = WithItems({Item("7667")}, FakeKey(21));
+        spec.dhEmi = issued.toStdString();
+        const QString file = dir_->path() + "/7667.xml";
+        Write(file, AuthorisedFile(spec));
+        window_->OpenPaths({file});
+        QVERIFY(WaitForEnd());
+        auto* view = Find<QTableView>("rejectionsView");
+        Find<QLineEdit>("filterEdit")->setText("7667");
+        QVERIFY(view->model()->rowCount() > 0);
+        const QPoint cell = view->visualRect(view->model()->index(0, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        const QString shown = Find<QPlainTextEdit>("noteView")->toPlainText();
+        QVERIFY2(shown.startsWith(wording) && shown.contains(note), qPrintable(shown));
     }
 
     void amountsInTheUsersFormat_data()
