@@ -2,7 +2,9 @@
 // the files (nfe/inputs.h) and resolves what the month holds (nfe/month.h: cancelled and denied
 // notes, copies); this writes each file's answers, file by file in the operands' order, once
 // every file is read (a cancellation may come last), and sets the exit status. The CSV rows are
-// the library's (nfe/check_csv.h), as a window saves them.
+// the library's (nfe/check_csv.h), as a window saves them. --summary (summary.cpp) reads the
+// month here too and shares the complaints of the notes not taken.
+#include "check.h"
 #include "i18n.h"
 #include "json_output.h"
 #include "modes.h"
@@ -52,7 +54,8 @@ std::string CheckedOn(const MonthNote& note)
 class CheckOutput
 {
 public:
-    explicit CheckOutput(const Options& options) : options_(options)
+    CheckOutput(const Options& options, JsonArray* shared)
+        : options_(options), array_(shared ? *shared : own_), shared_(shared != nullptr)
     {
         if (options_.csv) {
             cfop::nfe::AppendCheckCsvHeader(text_);
@@ -64,7 +67,7 @@ public:
     void File(const MonthFile& file)
     {
         const std::string name(file.name);
-        Complaints(name, file);
+        ComplainOfFile(name, file, true);
         if (options_.json)
             cfop::nfe::AddCheckJson(array_, file);
         else if (options_.csv)
@@ -77,7 +80,7 @@ public:
 
     int Finish(const cfop::nfe::MonthCounts& counts)
     {
-        if (options_.json)
+        if (options_.json && !shared_)
             array_.Close();
         // TRANSLATORS: the summary of --check on standard error, a part at a time: "2 notes
         // checked", " (2 NF-e, 0 NFC-e)", ", 1 rejected", then the parts a month may have.
@@ -118,44 +121,6 @@ private:
     static std::string Prefix(const std::string& file, const std::string& key)
     {
         return file + ": " + (key.empty() ? "" : "note " + key + ": ");
-    }
-
-    // What standard error says of a file, in every form of output: why it could not be read,
-    // the notes not checked, the notes checked on today's rules.
-    void Complaints(const std::string& file, const MonthFile& month)
-    {
-        if (month.failure) {
-            Complain(file + ": " + std::string(month.error));
-            return;
-        }
-        const bool several = month.notes.size() > 1;
-        for (const MonthNote& note : month.notes) {
-            const std::string key(note.key);
-            const std::string other(note.other);
-            switch (note.state) {
-            case NoteState::cancelled:
-                // TRANSLATORS: the file, the note's access key, the file of the event.
-                Complain(Format(_("%s: note %s: cancelled (event in %s), not checked"),
-                                {file, key, other}));
-                break;
-            case NoteState::denied:
-                // TRANSLATORS: the file, the note's access key, the protocol's cStat.
-                Complain(Format(_("%s: note %s: denied (cStat %s), not checked"),
-                                {file, key, std::to_string(note.protocolStatus.value_or(0))}));
-                break;
-            case NoteState::copy:
-                // TRANSLATORS: the file, the note's access key, the file of the copy checked.
-                Complain(Format(_("%s: note %s: a copy of the note in %s, not checked again"),
-                                {file, key, other}));
-                break;
-            case NoteState::checked:
-                if (note.dayFrom == cfop::nfe::DayFrom::today)
-                    // TRANSLATORS: the file, the note's access key, why it was checked on today.
-                    Complain(several ? Format(_("%s: note %s: %s"), {file, key, CheckedOn(note)})
-                                     : file + ": " + CheckedOn(note));
-                break;
-            }
-        }
     }
 
     // The text lines: one per field not read and per rejection, note by note.
@@ -202,13 +167,55 @@ private:
     }
 
     const Options& options_;
-    JsonArray array_;
+    JsonArray own_;
+    JsonArray& array_;
+    bool shared_;
     std::string text_;
 };
 
 } // namespace
 
-int RunCheck(const Options& options)
+void ComplainOfFile(const std::string& file, const MonthFile& month, bool checking)
+{
+    if (month.failure) {
+        Complain(file + ": " + std::string(month.error));
+        return;
+    }
+    const bool several = month.notes.size() > 1;
+    for (const MonthNote& note : month.notes) {
+        const std::string key(note.key);
+        const std::string other(note.other);
+        switch (note.state) {
+        case NoteState::cancelled:
+            // TRANSLATORS: the file, the note's access key, the file of the event.
+            Complain(Format(checking ? _("%s: note %s: cancelled (event in %s), not checked")
+                                     : _("%s: note %s: cancelled (event in %s), not summed"),
+                            {file, key, other}));
+            break;
+        case NoteState::denied:
+            // TRANSLATORS: the file, the note's access key, the protocol's cStat.
+            Complain(Format(checking ? _("%s: note %s: denied (cStat %s), not checked")
+                                     : _("%s: note %s: denied (cStat %s), not summed"),
+                            {file, key, std::to_string(note.protocolStatus.value_or(0))}));
+            break;
+        case NoteState::copy:
+            // TRANSLATORS: the file, the note's access key, the file of the copy taken.
+            Complain(Format(checking ? _("%s: note %s: a copy of the note in %s, not checked again")
+                                     : _("%s: note %s: a copy of the note in %s, not summed"),
+                            {file, key, other}));
+            break;
+        case NoteState::checked:
+            if (checking && note.dayFrom == cfop::nfe::DayFrom::today)
+                // TRANSLATORS: the file, the note's access key, why it was checked on today.
+                Complain(several && !key.empty()
+                             ? Format(_("%s: note %s: %s"), {file, key, CheckedOn(note)})
+                             : file + ": " + CheckedOn(note));
+            break;
+        }
+    }
+}
+
+Month ReadMonth(const Options& options, bool amounts)
 {
     const cfop::nfe::CheckDay day{options.dateGiven ? std::optional(options.day) : std::nullopt,
                                   options.day};
@@ -216,15 +223,26 @@ int RunCheck(const Options& options)
     cfop::nfe::CheckSettings settings;
     settings.jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
     settings.progress = [&progress](const cfop::nfe::Progress& p) { progress.Update(p); };
+    settings.amounts = amounts;
     Month month;
     cfop::nfe::CheckInputs(
         options.operands, day, [&month](const cfop::nfe::CheckedFile& file) { month.Add(file); },
         settings);
     month.Resolve();
     progress.Finish();
-    CheckOutput output(options);
+    return month;
+}
+
+int WriteCheck(const Options& options, const Month& month, JsonArray* shared)
+{
+    CheckOutput output(options, shared);
     month.ForEachFile([&output](const MonthFile& file) { output.File(file); });
     return output.Finish(month.Counts());
+}
+
+int RunCheck(const Options& options)
+{
+    return WriteCheck(options, ReadMonth(options, false), nullptr);
 }
 
 } // namespace cfopcli

@@ -65,7 +65,8 @@ constexpr std::array kOptions = {
         .excludes = Bit(Option::json),
         .helpPlace = HelpPlace::afterModes,
         .help = N_("  --csv             print the results of --check as CSV, a row per rejection\n"
-                   "                    or unreadable file (below)\n"),
+                   "                    or unreadable file, and those of --summary a row per\n"
+                   "                    line of the totals (below)\n"),
     },
     // Taken and passed on to the check, which still reads one file at a time: no line in
     // --help until it reads several.
@@ -78,6 +79,18 @@ constexpr std::array kOptions = {
         .excludes = 0,
         .helpPlace = HelpPlace::afterModes,
         .help = {},
+    },
+    OptionSpec{
+        .option = Option::issuer,
+        .name = "--issuer",
+        .takesValue = true,
+        .noValue = N_("--issuer needs a value: the CNPJ or CPF of the notes' issuer"),
+        .needsNotes = false,
+        .excludes = 0,
+        .helpPlace = HelpPlace::afterModes,
+        .help = N_("  --issuer CNPJ     with --summary, only the notes that CNPJ (or CPF) issued:\n"
+                   "                    that taxpayer's own books (dots, slashes and dashes may\n"
+                   "                    be written or not)\n"),
     },
 };
 
@@ -189,7 +202,7 @@ constexpr std::array kModes = {
         // Each note is checked on its own day of issue, or on the day --date gives, against the
         // NF-e table; nothing that chooses an edition of the CFOP table has a meaning here.
         .takes = Option::json | Option::csv | Option::jobs | Option::date,
-        .combinesWith = 0,
+        .combinesWith = std::uint32_t{1} << static_cast<unsigned>(Mode::summary),
         .operands = Operands::some,
         .noOperands = N_("needs a file, a folder, or - for standard input"),
         .needsNotes = false,
@@ -239,6 +252,65 @@ constexpr std::array kModes = {
             {"file": FILE, "key": ACCESS KEY, "state": "cancelled"} or
             "denied", a copy {"file": FILE, "key": ACCESS KEY, "state":
             "copy", "copy_of": FILE}, the file of the copy checked.
+)"),
+    },
+    ModeSpec{
+        .mode = Mode::summary,
+        .name = "--summary",
+        .alias = {},
+        .run = RunSummary,
+        .wins = false,
+        .takes = Option::json | Option::csv | Option::jobs | Option::date | Option::issuer,
+        .combinesWith = std::uint32_t{1} << static_cast<unsigned>(Mode::check),
+        .operands = Operands::some,
+        .noOperands = N_("needs a file, a folder, or - for standard input"),
+        .needsNotes = false,
+        .refusal = N_("the totals are made of the notes' own amounts"),
+        .usage = N_("cfop [--json | --csv] [--issuer CNPJ] [--check] --summary FILE...\n"),
+        .help =
+            N_("  --summary FILE... the totals per CFOP of the notes in FILE (read as --check\n"
+               "                    reads them), as the books and the EFD ICMS/IPI (register\n"
+               "                    C190) have them: per issuer, CFOP, CST_ICMS and ALIQ_ICMS,\n"
+               "                    the notes, the items, VL_OPR, VL_BC_ICMS, VL_ICMS,\n"
+               "                    VL_BC_ICMS_ST, VL_ICMS_ST and VL_IPI, and the NF-e sums they\n"
+               "                    are made of; subtotals per CFOP, per direction (entradas,\n"
+               "                    saidas) and per issuer, with its first and last day of\n"
+               "                    issue. Authorised and not yet sent notes are summed;\n"
+               "                    cancelled and denied notes, copies and notes whose protocol\n"
+               "                    is no authorisation are listed on standard error, not\n"
+               "                    summed. Exact to the cent: amounts are read as written and\n"
+               "                    never rounded. VL_OPR = vProd + vFrete + vSeg + vOutro +\n"
+               "                    vICMSST + vFCPST + vIPI - vDesc, less vICMSDeson where\n"
+               "                    indDeduzDeson is 1 (our reading of that field; the guide\n"
+               "                    says \"abatimento\"); VL_ICMS = vICMS + vFCP; VL_ICMS_ST =\n"
+               "                    vICMSST + vFCPST; ST collected earlier (CST 60, CSOSN 500)\n"
+               "                    is not ST of the operation; vIBS, vCBS and vIS are never in\n"
+               "                    VL_OPR. A note whose vNF is not its items' sum by rule\n"
+               "                    W16-10 (cStat 610) is one line on standard error and still\n"
+               "                    summed; a note with an amount not in the layout's form is\n"
+               "                    one line naming the item and the field, and left out.\n"
+               "                    Received notes carry the supplier's CFOP, not the buyer's:\n"
+               "                    they are not the buyer's books (--issuer keeps one\n"
+               "                    taxpayer's own). Not done: the buyer's CFOP, VL_RED_BC (no\n"
+               "                    official formula), the EFD file itself. With --check, both\n"
+               "                    in one pass: the check's output, then the totals. Exit\n"
+               "                    status 0 when every note that stands was summed and adds\n"
+               "                    up, 1 when one was left out or does not add up, 2 when a\n"
+               "                    file could not be read; with --check, the worse of the two\n"),
+        .json = N_(R"(  --summary {"kind": "group", "issuer": CNPJ OR CPF, "uf": "SP",
+             "cfop": 5102, "cst_icms": "000", "aliq_icms": "18.00",
+             "notes": 2, "items": 3, "vl_opr": "1234.56", ..., "vl_ipi",
+             "vProd", "vDesc", "vFrete", "vSeg", "vOutro", "vFCP", "vFCPST",
+             "vICMSDeson", "vII", "vIPIDevol", "vIBS", "vCBS", "vIS"}
+            one per issuer, CFOP, CST_ICMS and ALIQ_ICMS, then the subtotals
+            with "kind" "cfop", "direction" ("direction": "entradas" or
+            "saídas") and "issuer" ("first_day", "last_day"), each with the
+            members that still apply; every amount a string with exactly two
+            decimals. Before them, a note that does not add up gives
+            {"kind": "mismatch", "file": FILE, "key": ACCESS KEY, "rule":
+            "W16-10", "cstat": 610, "vNF": "100.00", "sum": "99.00"}. With
+            --check, the check's objects come first in the same array; with
+            --csv, the check's rows, an empty line, then the totals' rows.
 )"),
     },
     ModeSpec{

@@ -21,6 +21,7 @@ int RunLookup(const Options& options);  // lookup.cpp
 int RunSearch(const Options& options);  // listings.cpp: --search and --search-notes
 int RunTree(const Options& options);    // listings.cpp
 int RunCheck(const Options& options);   // check.cpp
+int RunSummary(const Options& options); // summary.cpp: --summary, and --check --summary
 int RunHelp(const Options& options);    // help.cpp
 int RunVersion(const Options& options); // help.cpp
 
@@ -33,9 +34,10 @@ enum class Option : std::uint8_t
     json,    // --json
     csv,     // --csv
     jobs,    // --jobs N
+    issuer,  // --issuer CNPJ
 };
 
-inline constexpr std::size_t kOptionCount = 6;
+inline constexpr std::size_t kOptionCount = 7;
 
 // The most files a check reads at a time: far more than any machine's processors, few enough
 // that no mistyped number starts a thread per note.
@@ -108,7 +110,7 @@ struct ModeSpec
     // The options it takes. One that it does not is refused; --edition and --date are then not
     // read at all, so a bad value is no error before the refusal.
     OptionSet takes;
-    // The modes it runs together with in one pass, one bit per Mode; none do yet.
+    // The modes it runs together with in one pass, one bit per Mode (--check with --summary).
     std::uint32_t combinesWith;
     Operands operands;
     std::string_view noOperands; // the message when the operands are not what it takes

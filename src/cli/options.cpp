@@ -127,6 +127,21 @@ std::optional<unsigned> ParseJobs(std::string_view text)
     return jobs;
 }
 
+// A CNPJ or CPF as a user writes it: 14 or 11 letters and digits once dots, slashes, dashes and
+// blanks are taken out (the CNPJ may hold letters from July 2026 on).
+bool IsTaxpayerId(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text) {
+        if (c == '.' || c == '/' || c == '-' || c == ' ')
+            continue;
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')))
+            return false;
+        ++count;
+    }
+    return count == 11 || count == 14;
+}
+
 // An option the lookup does not take: there is no other mode to name, so the message names the
 // modes that take it.
 UsageError OnlyFor(const OptionSpec& option)
@@ -239,6 +254,12 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
                                    {Quoted(*jobs), std::to_string(kMaxJobs)}));
         options.jobs = *parsed;
     }
+    if (const std::optional<std::string_view> issuer = given[Index(Option::issuer)];
+        issuer && std::find(modes.begin(), modes.end(), Mode::summary) != modes.end() &&
+        !IsTaxpayerId(*issuer))
+        return BadValue("invalid --issuer value " + Quoted(*issuer) +
+                        ": give a CNPJ (14 characters) or a CPF (11 digits), with or without "
+                        "dots, slashes and dashes");
     if (readsEdition && !cfop::Covers(edition, options.day))
         // TRANSLATORS: the edition's days, then the day asked for.
         return BadValue(Format(dateText ? _("%s, not %s; give a later --date")
@@ -259,10 +280,15 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
                 return CannotCombine(other.name, option.name);
         }
     }
+    // Modes run together take what either takes (--issuer is --summary's, with --check too).
+    const auto anyTakes = [&](Option option) {
+        return std::any_of(modes.begin(), modes.end(),
+                           [&](Mode mode) { return (ModeOf(mode).takes & Bit(option)) != 0; });
+    };
     for (Mode mode : modes) {
         const ModeSpec& spec = ModeOf(mode);
         for (const OptionSpec& option : OptionSpecs()) {
-            if (!isGiven(option.option) || (spec.takes & Bit(option.option)) != 0)
+            if (!isGiven(option.option) || anyTakes(option.option))
                 continue;
             if (spec.name.empty())
                 return OnlyFor(option);
@@ -290,6 +316,11 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
             return *std::move(error);
     }
     options.mode = modes.front();
+    if (std::find(modes.begin(), modes.end(), Mode::summary) != modes.end()) {
+        options.alsoCheck = options.mode == Mode::check || modes.size() > 1;
+        options.mode = Mode::summary;
+        options.issuer = given[Index(Option::issuer)].value_or(std::string_view());
+    }
     return options;
 }
 

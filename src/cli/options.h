@@ -29,8 +29,9 @@ enum class Mode
     searchNotes, // --search-notes (listings.cpp)
     tree,        // --tree (listings.cpp)
     check,       // --check: NF-e files (check.cpp)
-    help,        // --help, -h (help.cpp)
-    version,     // --version (help.cpp)
+    summary, // --summary: the totals per CFOP of NF-e files, alone or with --check (summary.cpp)
+    help,    // --help, -h (help.cpp)
+    version, // --version (help.cpp)
 };
 
 struct Options
@@ -46,6 +47,8 @@ struct Options
     // processors this process may use (ProcessorCount(), terminal.h: the system is not asked
     // while the arguments are read).
     unsigned jobs = 0;
+    bool alsoCheck = false;                 // --summary with --check: both in one pass
+    std::string_view issuer;                // --issuer: the CNPJ or CPF whose notes --summary sums
     std::vector<std::string_view> operands; // codes, words or files, views into the arguments
 };
 

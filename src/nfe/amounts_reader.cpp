@@ -1,6 +1,7 @@
-// Reading the amounts of a note: one walk over each item's prod, imposto and impostoDevol and
-// over total/ICMSTot, each value parsed exactly. The first of each name counts, as everywhere
-// the reader reads a field; the first value that is not an amount becomes the note's problem.
+// Reading the amounts of a note from the nodes the reader's own walk over each item's prod,
+// imposto and impostoDevol hands over, and from total/ICMSTot, each value parsed exactly. The
+// first of each name counts, as everywhere the reader reads a field; the first value that is
+// not an amount becomes the note's problem.
 #include "nfe/amounts_reader.h"
 
 #include "core/utf8.h"
@@ -38,198 +39,148 @@ std::string Shown(std::string_view text)
     return text.size() > 30 ? out + "..." : out;
 }
 
-struct ItemReader
-{
-    ItemAmounts& item;
-    std::string& problem;
-    int number;
-    std::bitset<kItemFields> seen;
-
-    void Fail(const char* field, std::string_view text, std::string_view form)
-    {
-        if (problem.empty())
-            problem = "item " + std::to_string(number) + ", " + field + ": \"" + Shown(text) +
-                      "\" is not " + (form == kRateForm ? "a rate" : "an amount") + " (" +
-                      std::string(form) + ")";
-    }
-
-    void Amount(ItemField field, const pugi::xml_node& node, const char* name)
-    {
-        const auto index = static_cast<std::size_t>(field);
-        if (seen[index])
-            return;
-        seen[index] = true;
-        const std::string_view text = node.child_value();
-        if (const std::optional<std::int64_t> cents = ParseAmount(text))
-            item.values[index] = *cents;
-        else
-            Fail(name, text, kAmountForm);
-    }
-
-    void Product(const pugi::xml_node& prod)
-    {
-        for (pugi::xml_node f = prod.first_child(); f; f = f.next_sibling()) {
-            const char* name = f.name();
-            if (name[0] == 'v') {
-                if (Is(name, "vProd"))
-                    Amount(ItemField::vProd, f, name);
-                else if (Is(name, "vFrete"))
-                    Amount(ItemField::vFrete, f, name);
-                else if (Is(name, "vSeg"))
-                    Amount(ItemField::vSeg, f, name);
-                else if (Is(name, "vDesc"))
-                    Amount(ItemField::vDesc, f, name);
-                else if (Is(name, "vOutro"))
-                    Amount(ItemField::vOutro, f, name);
-                else if (Is(name, "veicProd"))
-                    item.directSale = std::string_view(f.child_value("tpOp")) == "2";
-            } else if (Is(name, "indTot")) {
-                item.inTotal = std::string_view(f.child_value()) != "0";
-            }
-        }
-    }
-
-    void Icms(const pugi::xml_node& group)
-    {
-        item.hasIcms = true;
-        bool origin = false;
-        bool code = false;
-        bool rate = false;
-        bool deduct = false;
-        for (pugi::xml_node f = group.first_child(); f; f = f.next_sibling()) {
-            const char* name = f.name();
-            if (name[0] == 'v') {
-                if (Is(name, "vBC"))
-                    Amount(ItemField::vBC, f, name);
-                else if (Is(name, "vICMS"))
-                    Amount(ItemField::vICMS, f, name);
-                else if (Is(name, "vFCP"))
-                    Amount(ItemField::vFCP, f, name);
-                else if (Is(name, "vBCST"))
-                    Amount(ItemField::vBCST, f, name);
-                else if (Is(name, "vICMSST"))
-                    Amount(ItemField::vICMSST, f, name);
-                else if (Is(name, "vFCPST"))
-                    Amount(ItemField::vFCPST, f, name);
-                else if (Is(name, "vICMSDeson"))
-                    Amount(ItemField::vICMSDeson, f, name);
-                else if (Is(name, "vICMSMonoReten"))
-                    Amount(ItemField::vICMSMonoReten, f, name);
-            } else if (Is(name, "orig")) {
-                if (!std::exchange(origin, true)) {
-                    const std::string_view text = f.child_value();
-                    if (text.size() == 1 && text[0] >= '0' && text[0] <= '8')
-                        item.origin = text[0] - '0';
-                }
-            } else if (Is(name, "CST") || Is(name, "CSOSN")) {
-                if (!std::exchange(code, true))
-                    (name[2] == 'T' ? item.cst : item.csosn) = f.child_value();
-            } else if (Is(name, "pICMS")) {
-                if (!std::exchange(rate, true)) {
-                    const std::string_view text = f.child_value();
-                    item.rate = ParseRate(text);
-                    if (!item.rate)
-                        Fail(name, text, kRateForm);
-                }
-            } else if (Is(name, "indDeduzDeson")) {
-                if (!std::exchange(deduct, true))
-                    item.deductsDeson = std::string_view(f.child_value()) == "1";
-            }
-        }
-    }
-
-    // PISST or COFINSST: its value counts only where the note says it is part of the total.
-    void ContributionSt(const pugi::xml_node& group, ItemField field, const char* value,
-                        const char* included)
-    {
-        if (std::string_view(group.child_value(included)) != "1")
-            return;
-        if (const pugi::xml_node v = group.child(value))
-            Amount(field, v, value);
-    }
-
-    void Taxes(const pugi::xml_node& imposto)
-    {
-        bool icms = false;
-        for (pugi::xml_node tax = imposto.first_child(); tax; tax = tax.next_sibling()) {
-            const char* name = tax.name();
-            if (Is(name, "ICMS")) {
-                if (!std::exchange(icms, true)) {
-                    pugi::xml_node group = tax.first_child();
-                    while (group && group.type() != pugi::node_element)
-                        group = group.next_sibling();
-                    if (group)
-                        Icms(group);
-                }
-            } else if (Is(name, "IPI")) {
-                if (const pugi::xml_node v = tax.child("IPITrib").child("vIPI"))
-                    Amount(ItemField::vIPI, v, "vIPI");
-            } else if (Is(name, "II")) {
-                if (const pugi::xml_node v = tax.child("vII"))
-                    Amount(ItemField::vII, v, "vII");
-            } else if (Is(name, "IBSCBS")) {
-                const pugi::xml_node g = tax.child("gIBSCBS");
-                if (const pugi::xml_node v = g.child("vIBS"))
-                    Amount(ItemField::vIBS, v, "vIBS");
-                if (const pugi::xml_node v = g.child("gCBS").child("vCBS"))
-                    Amount(ItemField::vCBS, v, "vCBS");
-            } else if (Is(name, "IS")) {
-                if (const pugi::xml_node v = tax.child("vIS"))
-                    Amount(ItemField::vIS, v, "vIS");
-            } else if (Is(name, "PISST")) {
-                ContributionSt(tax, ItemField::vPISST, "vPIS", "indSomaPISST");
-            } else if (Is(name, "COFINSST")) {
-                ContributionSt(tax, ItemField::vCOFINSST, "vCOFINS", "indSomaCOFINSST");
-            }
-        }
-    }
-
-    void Det(const pugi::xml_node& det)
-    {
-        bool product = false;
-        bool taxes = false;
-        bool returned = false;
-        for (pugi::xml_node part = det.first_child(); part; part = part.next_sibling()) {
-            const char* name = part.name();
-            if (Is(name, "prod")) {
-                if (!std::exchange(product, true))
-                    Product(part);
-            } else if (Is(name, "imposto")) {
-                if (!std::exchange(taxes, true))
-                    Taxes(part);
-            } else if (Is(name, "impostoDevol")) {
-                if (!std::exchange(returned, true)) {
-                    if (const pugi::xml_node v = part.child("IPI").child("vIPIDevol"))
-                        Amount(ItemField::vIPIDevol, v, "vIPIDevol");
-                }
-            }
-        }
-    }
-};
-
 } // namespace
 
-void ReadAmounts(const pugi::xml_node& infNFe, Note& note)
+void ItemAmountsReader::Fail(const char* field, std::string_view text, std::string_view form)
 {
-    NoteAmounts& amounts = note.amounts.emplace();
-    amounts.items.reserve(note.items.size());
-    bool total = false;
-    for (pugi::xml_node part = infNFe.first_child(); part; part = part.next_sibling()) {
-        const char* name = part.name();
-        if (Is(name, "det")) {
-            const std::size_t index = amounts.items.size();
-            const int number =
-                index < note.items.size() ? note.items[index].number : static_cast<int>(index + 1);
-            ItemReader{amounts.items.emplace_back(), amounts.problem, number, {}}.Det(part);
-        } else if (Is(name, "total") && !std::exchange(total, true)) {
-            if (const pugi::xml_node v = part.child("ICMSTot").child("vNF")) {
-                const std::string_view text = v.child_value();
-                amounts.vNF = ParseAmount(text);
-                if (!amounts.vNF && amounts.problem.empty())
-                    amounts.problem = "vNF: \"" + Shown(text) + "\" is not an amount (" +
-                                      std::string(kAmountForm) + ")";
-            }
+    if (problem_.empty())
+        problem_ = "item " + std::to_string(number_) + ", " + field + ": \"" + Shown(text) +
+                   "\" is not " + (form == kRateForm ? "a rate" : "an amount") + " (" +
+                   std::string(form) + ")";
+}
+
+void ItemAmountsReader::Amount(ItemField field, const pugi::xml_node& node, const char* name)
+{
+    const auto index = static_cast<std::size_t>(field);
+    if (seen_[index])
+        return;
+    seen_[index] = true;
+    const std::string_view text = node.child_value();
+    if (const std::optional<std::int64_t> cents = ParseAmount(text))
+        item_.values[index] = *cents;
+    else
+        Fail(name, text, kAmountForm);
+}
+
+void ItemAmountsReader::ProductField(const pugi::xml_node& f, const char* name)
+{
+    if (name[0] == 'v') {
+        if (Is(name, "vProd"))
+            Amount(ItemField::vProd, f, name);
+        else if (Is(name, "vFrete"))
+            Amount(ItemField::vFrete, f, name);
+        else if (Is(name, "vSeg"))
+            Amount(ItemField::vSeg, f, name);
+        else if (Is(name, "vDesc"))
+            Amount(ItemField::vDesc, f, name);
+        else if (Is(name, "vOutro"))
+            Amount(ItemField::vOutro, f, name);
+        else if (Is(name, "veicProd"))
+            item_.directSale = std::string_view(f.child_value("tpOp")) == "2";
+    } else if (Is(name, "indTot")) {
+        item_.inTotal = std::string_view(f.child_value()) != "0";
+    }
+}
+
+bool ItemAmountsReader::IcmsGroup()
+{
+    if (std::exchange(icms_, true))
+        return false;
+    item_.hasIcms = true;
+    return true;
+}
+
+void ItemAmountsReader::IcmsField(const pugi::xml_node& f, const char* name)
+{
+    if (name[0] == 'v') {
+        if (Is(name, "vBC"))
+            Amount(ItemField::vBC, f, name);
+        else if (Is(name, "vICMS"))
+            Amount(ItemField::vICMS, f, name);
+        else if (Is(name, "vFCP"))
+            Amount(ItemField::vFCP, f, name);
+        else if (Is(name, "vBCST"))
+            Amount(ItemField::vBCST, f, name);
+        else if (Is(name, "vICMSST"))
+            Amount(ItemField::vICMSST, f, name);
+        else if (Is(name, "vFCPST"))
+            Amount(ItemField::vFCPST, f, name);
+        else if (Is(name, "vICMSDeson"))
+            Amount(ItemField::vICMSDeson, f, name);
+        else if (Is(name, "vICMSMonoReten"))
+            Amount(ItemField::vICMSMonoReten, f, name);
+    } else if (Is(name, "orig")) {
+        if (!std::exchange(origin_, true)) {
+            const std::string_view text = f.child_value();
+            if (text.size() == 1 && text[0] >= '0' && text[0] <= '8')
+                item_.origin = text[0] - '0';
         }
+    } else if (Is(name, "CST") || Is(name, "CSOSN")) {
+        if (!std::exchange(code_, true))
+            (name[2] == 'T' ? item_.cst : item_.csosn) = f.child_value();
+    } else if (Is(name, "pICMS")) {
+        if (!std::exchange(rate_, true)) {
+            const std::string_view text = f.child_value();
+            item_.rate = ParseRate(text);
+            if (!item_.rate)
+                Fail(name, text, kRateForm);
+        }
+    } else if (Is(name, "indDeduzDeson")) {
+        if (!std::exchange(deduct_, true))
+            item_.deductsDeson = std::string_view(f.child_value()) == "1";
+    }
+}
+
+// PISST or COFINSST: its value counts only where the note says it is part of the total.
+void ItemAmountsReader::ContributionSt(const pugi::xml_node& group, ItemField field,
+                                       const char* value, const char* included)
+{
+    if (std::string_view(group.child_value(included)) != "1")
+        return;
+    if (const pugi::xml_node v = group.child(value))
+        Amount(field, v, value);
+}
+
+void ItemAmountsReader::Tax(const pugi::xml_node& tax, const char* name)
+{
+    if (Is(name, "IPI")) {
+        if (const pugi::xml_node v = tax.child("IPITrib").child("vIPI"))
+            Amount(ItemField::vIPI, v, "vIPI");
+    } else if (Is(name, "II")) {
+        if (const pugi::xml_node v = tax.child("vII"))
+            Amount(ItemField::vII, v, "vII");
+    } else if (Is(name, "IBSCBS")) {
+        const pugi::xml_node g = tax.child("gIBSCBS");
+        if (const pugi::xml_node v = g.child("vIBS"))
+            Amount(ItemField::vIBS, v, "vIBS");
+        if (const pugi::xml_node v = g.child("gCBS").child("vCBS"))
+            Amount(ItemField::vCBS, v, "vCBS");
+    } else if (Is(name, "IS")) {
+        if (const pugi::xml_node v = tax.child("vIS"))
+            Amount(ItemField::vIS, v, "vIS");
+    } else if (Is(name, "PISST")) {
+        ContributionSt(tax, ItemField::vPISST, "vPIS", "indSomaPISST");
+    } else if (Is(name, "COFINSST")) {
+        ContributionSt(tax, ItemField::vCOFINSST, "vCOFINS", "indSomaCOFINSST");
+    }
+}
+
+void ItemAmountsReader::Returned(const pugi::xml_node& impostoDevol)
+{
+    if (std::exchange(returned_, true))
+        return;
+    if (const pugi::xml_node v = impostoDevol.child("IPI").child("vIPIDevol"))
+        Amount(ItemField::vIPIDevol, v, "vIPIDevol");
+}
+
+void ReadTotal(const pugi::xml_node& total, NoteAmounts& amounts)
+{
+    if (const pugi::xml_node v = total.child("ICMSTot").child("vNF")) {
+        const std::string_view text = v.child_value();
+        amounts.vNF = ParseAmount(text);
+        if (!amounts.vNF && amounts.problem.empty())
+            amounts.problem =
+                "vNF: \"" + Shown(text) + "\" is not an amount (" + std::string(kAmountForm) + ")";
     }
 }
 

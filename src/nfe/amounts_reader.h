@@ -1,13 +1,54 @@
-// Inside the library: reading a note's amounts from its infNFe element, for ReadNotes.
+// Inside the library: reading a note's amounts for ReadNotes, from the nodes its own walk over
+// each item hands over, so that asking for the amounts costs no second walk of the items.
 #pragma once
 
+#include "nfe/amounts.h"
 #include "nfe/note.h"
+
+#include <bitset>
+#include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
 namespace cfop::nfe::detail {
 
-// Fills note.amounts from infNFe, whose items ReadNotes has read into note.items.
-void ReadAmounts(const pugi::xml_node& infNFe, Note& note);
+// One item's amounts, filled field by field as the reader meets them.
+class ItemAmountsReader
+{
+public:
+    // `problem` is the note's: the first amount that is not one, in any item.
+    ItemAmountsReader(ItemAmounts& item, std::string& problem, int number)
+        : item_(item), problem_(problem), number_(number)
+    {
+    }
+
+    void ProductField(const pugi::xml_node& field, const char* name); // a child of prod
+    // The item's ICMS group starts: true for the first, whose fields IcmsField then reads.
+    bool IcmsGroup();
+    void IcmsField(const pugi::xml_node& field, const char* name); // a child of that group
+    void Tax(const pugi::xml_node& tax, const char* name);         // another child of imposto
+    void Returned(const pugi::xml_node& impostoDevol);
+
+private:
+    void Fail(const char* field, std::string_view text, std::string_view form);
+    void Amount(ItemField field, const pugi::xml_node& node, const char* name);
+    void ContributionSt(const pugi::xml_node& group, ItemField field, const char* value,
+                        const char* included);
+
+    ItemAmounts& item_;
+    std::string& problem_;
+    int number_;
+    std::bitset<kItemFields> seen_;
+    bool icms_ = false;
+    bool origin_ = false;
+    bool code_ = false;
+    bool rate_ = false;
+    bool deduct_ = false;
+    bool returned_ = false;
+};
+
+// total/ICMSTot/vNF into amounts.vNF, or the note's problem.
+void ReadTotal(const pugi::xml_node& total, NoteAmounts& amounts);
 
 } // namespace cfop::nfe::detail

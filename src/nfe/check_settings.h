@@ -32,6 +32,9 @@ struct CheckSettings
     // When set and true, the check stops before the next file: what was handed over stands, the
     // rest is not read (a window's "Cancelar", set from another thread).
     const std::atomic<bool>* cancel = nullptr;
+    // Read each note's amounts too and make its lines of the totals per CFOP (CheckedNote::sums),
+    // in the same pass; a check alone leaves them unread and costs nothing more.
+    bool amounts = false;
 };
 
 } // namespace cfop::nfe

@@ -122,7 +122,8 @@ Bytes ReadInput(const Input& input, std::string& buffer)
     std::FILE* file = std::fopen(input.path.c_str(), "rb");
 #endif
     if (!file)
-        return {{}, "cannot open: " + SystemErrorText(std::error_code(errno, std::generic_category()))};
+        return {{},
+                "cannot open: " + SystemErrorText(std::error_code(errno, std::generic_category()))};
     Bytes bytes = ReadLimited(file, buffer);
     std::fclose(file);
     return bytes;
@@ -205,7 +206,8 @@ private:
         }
         if (error) {
             Start(name);
-            Failed(ReadFailure::folderUnreadable, "cannot read the folder: " + SystemErrorText(error));
+            Failed(ReadFailure::folderUnreadable,
+                   "cannot read the folder: " + SystemErrorText(error));
             return std::nullopt;
         }
         std::sort(listed.begin(), listed.end(),
@@ -328,7 +330,7 @@ private:
 
     void Notes(std::string_view bytes)
     {
-        ReadResult read = ReadNotes(bytes);
+        ReadResult read = ReadNotes(bytes, ReadOptions{.amounts = settings_.amounts});
         if (read.failure) {
             Failed(*read.failure, std::move(read.error));
             return;
@@ -350,6 +352,9 @@ private:
                 counts_.nfce += checked.nfce;
                 counts_.rejected += !checked.Passed();
             }
+            if (settings_.amounts)
+                checked.sums = CheckedNote::Sums{
+                    Issuer{note.issuerId.value_or(""), note.issuerUf.value_or("")}, LinesOf(note)};
             checked.key = std::move(note.key);
         }
         file_.events = std::move(read.events);

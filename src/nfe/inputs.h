@@ -16,6 +16,7 @@
 #include "nfe/check_settings.h"
 #include "nfe/reader.h"
 #include "nfe/rules.h"
+#include "nfe/summary.h"
 
 #include <functional>
 #include <optional>
@@ -40,6 +41,13 @@ struct CheckedNote
     std::vector<Rejection> rejections; // in Check()'s order; empty when it passed
     Authorisation authorisation = Authorisation::notSent; // from the note's own protocol
     std::optional<int> protocolStatus;                    // that protocol's cStat
+    // What the totals per CFOP take of the note (summary.h), when the settings ask for amounts.
+    struct Sums
+    {
+        Issuer issuer;
+        NoteLines lines;
+    };
+    std::optional<Sums> sums;
 
     bool Passed() const { return unread.empty() && rejections.empty(); }
 };

@@ -35,6 +35,25 @@ Month::Text Month::Keep(std::string_view text)
     return kept;
 }
 
+std::uint32_t Month::KeepSums(const CheckedNote::Sums& sums)
+{
+    Sums& kept = sums_.emplace_back();
+    std::string issuerKey = sums.issuer.id + '\n' + sums.issuer.uf;
+    const auto [found, added] = issuerIndex_.try_emplace(std::move(issuerKey), 0);
+    if (added) {
+        found->second = Index(issuers_.size());
+        issuers_.push_back(sums.issuer);
+    }
+    kept.issuer = found->second;
+    kept.firstLine = Index(lines_.size());
+    kept.lines = Index(sums.lines.lines.size());
+    lines_.insert(lines_.end(), sums.lines.lines.begin(), sums.lines.lines.end());
+    if (!sums.lines.problem.empty())
+        kept.problem = Keep(sums.lines.problem);
+    kept.mismatch = sums.lines.mismatch;
+    return Index(sums_.size() - 1);
+}
+
 void Month::Add(const CheckedFile& file)
 {
     const std::uint32_t index = Index(files_.size());
@@ -66,6 +85,8 @@ void Month::Add(const CheckedFile& file)
             added.unread = Index(note.unread.size());
             unread_.insert(unread_.end(), note.unread.begin(), note.unread.end());
         }
+        if (note.sums)
+            added.sums = KeepSums(*note.sums);
     }
     counts_.events += static_cast<long>(file.events.size());
     for (const Event& event : file.events) {
@@ -151,6 +172,50 @@ void Month::ForEachFile(const std::function<void(const MonthFile&)>& visit) cons
         }
         visit(MonthFile{View(file.name), file.failure, View(file.error), notes});
     }
+}
+
+} // namespace cfop::nfe
+
+namespace cfop::nfe {
+
+Summary Month::Summarise(std::string_view issuer,
+                         const std::function<void(const SummedNote&)>& each) const
+{
+    Summer summer(issuer);
+    using Outcome = SummedNote::Outcome;
+    for (const Note& note : notes_) {
+        if (note.state != NoteState::checked || note.sums == kNoSums)
+            continue;
+        const Sums& sums = sums_[note.sums];
+        SummedNote summed;
+        summed.file = View(files_[note.file].name);
+        summed.key = View(note.key);
+        summed.problem = View(sums.problem);
+        if (note.status >= 0)
+            summed.protocolStatus = note.status;
+        if (note.authorisation == Authorisation::other) {
+            summed.outcome = Outcome::notAuthorised;
+        } else {
+            switch (
+                summer.Add(issuers_[sums.issuer], note.issueDay,
+                           std::span<const C190Line>(lines_).subspan(sums.firstLine, sums.lines),
+                           !sums.mismatch, sums.problem.size > 0)) {
+            case Summer::Outcome::Counted:
+                summed.outcome = Outcome::counted;
+                summed.mismatch = sums.mismatch;
+                break;
+            case Summer::Outcome::LeftOut:
+                summed.outcome = Outcome::leftOut;
+                break;
+            case Summer::Outcome::OtherIssuer:
+                summed.outcome = Outcome::otherIssuer;
+                break;
+            }
+        }
+        if (each)
+            each(summed);
+    }
+    return summer.Result();
 }
 
 } // namespace cfop::nfe

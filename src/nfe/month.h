@@ -8,9 +8,11 @@
 #pragma once
 
 #include "nfe/inputs.h"
+#include "nfe/summary.h"
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +65,24 @@ struct MonthCounts
     long unreadable = 0; // files and folders that could not be read
 };
 
+// A note that stands, as the month's totals per CFOP took it (Month::Summarise).
+struct SummedNote
+{
+    enum class Outcome : std::uint8_t
+    {
+        counted,
+        leftOut,       // `problem` says why its amounts cannot be summed
+        otherIssuer,   // issued by another than the one asked for
+        notAuthorised, // its protocol answers neither an authorisation nor a denial
+    };
+    std::string_view file;
+    std::string_view key;
+    Outcome outcome = Outcome::counted;
+    std::string_view problem;
+    std::optional<Mismatch> mismatch; // counted, though its vNF is not its items' sum
+    std::optional<int> protocolStatus;
+};
+
 class Month
 {
 public:
@@ -77,6 +97,13 @@ public:
     void ForEachFile(const std::function<void(const MonthFile&)>& visit) const;
 
     const MonthCounts& Counts() const { return counts_; }
+
+    // The totals per CFOP of the notes that stand, authorised or not yet sent (cancelled and
+    // denied notes and copies left out), issued by `issuer` when given; the files must have been
+    // read with CheckSettings::amounts. `each`, when given, is told of every note that stands, in
+    // the order of the files, with what became of it. Call after Resolve().
+    Summary Summarise(std::string_view issuer = {},
+                      const std::function<void(const SummedNote&)>& each = {}) const;
 
 private:
     // A piece of text_.
@@ -95,13 +122,26 @@ private:
         std::uint32_t unread = 0;
         Date day{};
         std::optional<Date> issueDay;
-        std::uint32_t file = 0;   // the index of the note's file
-        std::uint32_t other = 0;  // a file's index
-        std::int16_t status = -1; // the protocol's cStat, -1 when none
+        std::uint32_t file = 0;       // the index of the note's file
+        std::uint32_t other = 0;      // a file's index
+        std::uint32_t sums = kNoSums; // its index in sums_
+        std::int16_t status = -1;     // the protocol's cStat, -1 when none
         Authorisation authorisation = Authorisation::notSent;
         NoteState state = NoteState::checked;
         DayFrom dayFrom = DayFrom::issue;
         bool nfce = false;
+    };
+
+    static constexpr std::uint32_t kNoSums = std::numeric_limits<std::uint32_t>::max();
+
+    // A note's part of the totals: its lines in lines_, its issuer in issuers_.
+    struct Sums
+    {
+        std::uint32_t issuer = 0;
+        std::uint32_t firstLine = 0;
+        std::uint32_t lines = 0;
+        Text problem;
+        std::optional<Mismatch> mismatch;
     };
 
     struct File
@@ -114,6 +154,7 @@ private:
     };
 
     Text Keep(std::string_view text);
+    std::uint32_t KeepSums(const CheckedNote::Sums& sums);
     std::string_view View(Text text) const { return {text_.data() + text.offset, text.size}; }
 
     std::string text_;
@@ -121,6 +162,10 @@ private:
     std::vector<Note> notes_;
     std::vector<Rejection> rejections_;
     std::vector<UnreadField> unread_;
+    std::vector<Sums> sums_;
+    std::vector<C190Line> lines_;
+    std::vector<Issuer> issuers_;
+    std::unordered_map<std::string, std::uint32_t> issuerIndex_; // id, '\n', UF
     // Access key -> the file of the first registered cancellation; events are few.
     std::unordered_map<std::string, std::uint32_t> cancellations_;
     MonthCounts counts_;

@@ -193,9 +193,11 @@ void ReadChecked(std::string_view text, Parse parse, Field field, std::optional<
         unread.push_back({field, item, Shown(text)});
 }
 
-void ReadProduct(const pugi::xml_node& prod, Item& item)
+void ReadProduct(const pugi::xml_node& prod, Item& item, detail::ItemAmountsReader* amounts)
 {
-    ForEachChild(prod, [&item](const pugi::xml_node& field, const char* name) {
+    ForEachChild(prod, [&item, amounts](const pugi::xml_node& field, const char* name) {
+        if (amounts)
+            amounts->ProductField(field, name);
         // By first letter: prod has a dozen fields and only five matter here.
         switch (name[0]) {
         case 'C':
@@ -234,15 +236,20 @@ void ReadProduct(const pugi::xml_node& prod, Item& item)
     });
 }
 
-void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadField>& unread)
+void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadField>& unread,
+               detail::ItemAmountsReader* amounts)
 {
     bool cst = false;
     bool csosn = false;
     ForEachChild(imposto, [&](const pugi::xml_node& tax, const char* name) {
         if (NameIs(name, "IPI")) {
             item.hasIpi = true;
+            if (amounts)
+                amounts->Tax(tax, name);
         } else if (NameIs(name, "II")) {
             item.hasIi = true;
+            if (amounts)
+                amounts->Tax(tax, name);
         } else if (NameIs(name, "ISSQN")) {
             item.hasIssqn = true;
         } else if (NameIs(name, "ICMS")) {
@@ -250,6 +257,8 @@ void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadFiel
             pugi::xml_node group = tax.first_child();
             while (group && group.type() != pugi::node_element)
                 group = group.next_sibling();
+            detail::ItemAmountsReader* const icmsAmounts =
+                amounts && group && amounts->IcmsGroup() ? amounts : nullptr;
             // Every item has one: read in place rather than through ReadChecked's copy.
             const auto code = [&](std::string_view text, std::size_t digits, Field which,
                                   std::optional<std::string>& out) {
@@ -259,6 +268,8 @@ void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadFiel
                     unread.push_back({which, item.number, Shown(text)});
             };
             ForEachChild(group, [&](const pugi::xml_node& value, const char* field) {
+                if (icmsAmounts)
+                    icmsAmounts->IcmsField(value, field);
                 if (NameIs(field, "CST")) {
                     if (!std::exchange(cst, true))
                         code(value.child_value(), 2, Field::cst, item.icmsCst);
@@ -270,23 +281,33 @@ void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadFiel
                         item.motDesIcms.emplace(value.child_value());
                 }
             });
+        } else if (amounts) {
+            amounts->Tax(tax, name);
         }
     });
 }
 
-// An item's fields, from the first prod and the first imposto of its det.
-void ReadItem(const pugi::xml_node& det, int position, Item& item, std::vector<UnreadField>& unread)
+// An item's fields, from the first prod and the first imposto of its det; with its amounts
+// (from those and the first impostoDevol) when `amounts` is given, in the same walk.
+void ReadItem(const pugi::xml_node& det, int position, Item& item, std::vector<UnreadField>& unread,
+              NoteAmounts* amounts)
 {
     item.number = Number(det.attribute("nItem").value(), 3).value_or(position);
+    std::optional<detail::ItemAmountsReader> reader;
+    if (amounts)
+        reader.emplace(amounts->items.emplace_back(), amounts->problem, item.number);
+    detail::ItemAmountsReader* const values = reader ? &*reader : nullptr;
     bool product = false;
     bool taxes = false;
     ForEachChild(det, [&](const pugi::xml_node& part, const char* name) {
         if (NameIs(name, "prod")) {
             if (!std::exchange(product, true))
-                ReadProduct(part, item);
+                ReadProduct(part, item, values);
         } else if (NameIs(name, "imposto")) {
             if (!std::exchange(taxes, true))
-                ReadTaxes(part, item, unread);
+                ReadTaxes(part, item, unread, values);
+        } else if (values && NameIs(name, "impostoDevol")) {
+            values->Returned(part);
         }
     });
 }
@@ -432,6 +453,7 @@ std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note, const Rea
     bool dest = false;
     bool transp = false;
     pugi::xml_node firstDet;
+    pugi::xml_node total;
     std::size_t dets = 0;
     ForEachChild(inf, [&](const pugi::xml_node& part, const char* name) {
         switch (name[0]) {
@@ -457,6 +479,8 @@ std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note, const Rea
                     note.hasTransportCfop = true;
                     ReadCfop(cfop.child_value(), note.transportCfop, note.transportCfopWritten);
                 }
+            } else if (options.amounts && !total && NameIs(name, "total")) {
+                total = part;
             }
             break;
         case 'd':
@@ -476,13 +500,16 @@ std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note, const Rea
     });
 
     note.items.reserve(dets);
+    NoteAmounts* const amounts = options.amounts ? &note.amounts.emplace() : nullptr;
+    if (amounts)
+        amounts->items.reserve(dets);
     int position = 0;
     for (pugi::xml_node det = firstDet; det; det = det.next_sibling()) {
         if (NameIs(det.name(), "det"))
-            ReadItem(det, ++position, note.items.emplace_back(), note.unread);
+            ReadItem(det, ++position, note.items.emplace_back(), note.unread, amounts);
     }
-    if (options.amounts)
-        detail::ReadAmounts(inf, note);
+    if (amounts && total)
+        detail::ReadTotal(total, *amounts);
     return std::nullopt;
 }
 

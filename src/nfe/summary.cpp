@@ -274,20 +274,32 @@ Summer::Added Summer::Add(const Note& note)
         return added;
     }
     added.lines = LinesOf(note);
-    if (!added.lines.problem.empty()) {
-        ++leftOut_;
-        added.outcome = Outcome::LeftOut;
-        return added;
+    added.outcome = Add(Issuer{std::string(id), note.issuerUf.value_or("")}, note.issueDay,
+                        added.lines.lines, !added.lines.mismatch, !added.lines.problem.empty());
+    return added;
+}
+
+Summer::Outcome Summer::Add(const Issuer& issuer,
+                            const std::optional<std::chrono::year_month_day>& issueDay,
+                            std::span<const C190Line> lines, bool addsUp, bool leftOut)
+{
+    if (!issuer_.empty() && issuer.id != issuer_) {
+        ++otherIssuer_;
+        return Outcome::OtherIssuer;
     }
-    if (added.lines.mismatch)
+    if (leftOut) {
+        ++leftOut_;
+        return Outcome::LeftOut;
+    }
+    if (!addsUp)
         ++notAddingUp_;
 
-    Book& book = BookOf(Issuer{std::string(id), note.issuerUf.value_or("")});
+    Book& book = BookOf(issuer);
     // A note counts once in each subtotal it has lines in, however many lines it has there.
     std::vector<std::pair<int, Totals>> byCfop;
     std::array<std::optional<Totals>, 2> byDirection;
     Totals all;
-    for (const C190Line& line : added.lines.lines) {
+    for (const C190Line& line : lines) {
         book.groups[Packed(line.key)].Add(line.totals);
         auto cfop = std::find_if(byCfop.begin(), byCfop.end(),
                                  [&line](const auto& c) { return c.first == line.key.cfop; });
@@ -314,8 +326,8 @@ Summer::Added Summer::Add(const Note& note)
     }
     all.notes = 1;
     book.totals.Add(all);
-    Widen(book.firstDay, book.lastDay, note.issueDay);
-    return added;
+    Widen(book.firstDay, book.lastDay, issueDay);
+    return Outcome::Counted;
 }
 
 void Summer::Merge(const Summer& other)

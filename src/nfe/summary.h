@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,6 +164,11 @@ public:
         NoteLines lines; // for the caller's report of a problem or a mismatch
     };
     Added Add(const Note& note);
+
+    // The same for a note whose lines were made already (LinesOf), as a source of inputs keeps
+    // them: its issuer, its day of issue, its lines or why it has none, and whether it adds up.
+    Outcome Add(const Issuer& issuer, const std::optional<std::chrono::year_month_day>& issueDay,
+                std::span<const C190Line> lines, bool addsUp, bool leftOut);
 
     // Adds what another summer (with the same issuer) has added.
     void Merge(const Summer& other);

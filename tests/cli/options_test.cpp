@@ -200,8 +200,8 @@ TEST(CfopOptions, WrongRequestsExitWithTheirMessage)
          "--json and --csv cannot be combined\n" + kTryHelp},
         {{"--json", "--csv", "--tree"}, "--json and --csv cannot be combined\n" + kTryHelp},
         {{"--csv", "--tree"}, "--csv and --tree cannot be combined\n" + kTryHelp},
-        {{"--csv", "5102"}, "--csv is only for --check\n" + kTryHelp},
-        {{"--jobs", "2", "5102"}, "--jobs is only for --check\n" + kTryHelp},
+        {{"--csv", "5102"}, "--csv is only for --check and --summary\n" + kTryHelp},
+        {{"--jobs", "2", "5102"}, "--jobs is only for --check and --summary\n" + kTryHelp},
         // A --jobs value is read only where it is taken: here the refusal comes first.
         {{"--jobs", "0", "--search", "x"}, "--jobs and --search cannot be combined\n" + kTryHelp},
         {{"--check", "a.xml", "--jobs"},
