@@ -530,14 +530,14 @@ private:
             throw Stopped{};
         if (slot->exception)
             std::rethrow_exception(slot->exception);
-        if (levels_.size() == 1 && !slot->input.name.empty() &&
-            detail::IsArchiveName(BytesOf(slot->input.path.filename())))
-            --archivesAhead_;
+        const bool named = levels_.size() == 1 && !slot->input.name.empty() &&
+                           detail::IsArchiveName(BytesOf(slot->input.path.filename()));
+        archivesAhead_ -= named;
         if (!slot->archive) {
             Hand(slot->file);
             return;
         }
-        if (walked_)
+        if (walked_ && !named)
             totalLost_ = true;
         levels_.emplace_back();
         detail::ReadArchive(slot->input.name, slot->input.path, archive_);
