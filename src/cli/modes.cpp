@@ -64,8 +64,6 @@ constexpr std::array kOptions = {
         .help = "  --csv             print the results of --check as CSV, a row per rejection\n"
                 "                    or unreadable file (below)\n",
     },
-    // Taken and passed on to the check, which still reads one file at a time: no line in
-    // --help until it reads several.
     OptionSpec{
         .option = Option::jobs,
         .name = "--jobs",
@@ -74,7 +72,8 @@ constexpr std::array kOptions = {
         .needsNotes = false,
         .excludes = 0,
         .helpPlace = HelpPlace::afterModes,
-        .help = {},
+        .help = "  --jobs N          read and check N files at a time (default: the processors\n"
+                "                    this process may use); the output is the same for any N\n",
     },
 };
 

@@ -175,10 +175,11 @@ TEST_F(CfopCheck, CsvRowPerRejectionOrUnreadableFileUnderOneHeader)
     const Result r = Cfop({"--csv", "--check", file, broken, note});
     EXPECT_EQ(r.exitCode, 2);
     // The messages are those of the other forms.
-    EXPECT_EQ(r.err, "cfop: " + broken +
-                         ": cut short at line 1, column 5: the file ends before its elements are closed\n"
-                         "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 1 file could not "
-                         "be read\n");
+    EXPECT_EQ(r.err,
+              "cfop: " + broken +
+                  ": cut short at line 1, column 5: the file ends before its elements are closed\n"
+                  "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 1 file could not "
+                  "be read\n");
     // A name with a comma and quotes is quoted, its quotes doubled; a message with a comma too.
     const std::string quoted = "\"" + Dir() + "/nota, \"\"1\"\".xml\"";
     EXPECT_EQ(r.out,
@@ -497,5 +498,56 @@ TEST_F(CfopCheck, NothingIsSkippedInSilence)
     EXPECT_EQ(doc[0].at("file"), Dir() + "/lote/S\\xE3O.xml");
 }
 #endif
+
+} // namespace
+
+namespace {
+
+// The same month with one job and with eight: the same bytes on both outputs and the same exit
+// status, in every form of output. More files than eight jobs' window, a zip with a zip inside,
+// cancelled and denied notes, copies, NFC-e and files that cannot be read.
+TEST_F(CfopCheck, EveryNumberOfJobsWritesTheSameBytes)
+{
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < 60; ++i) {
+        NoteSpec note = i % 3 == 0 ? Rejected() : NoteSpec{};
+        note.key = FakeKey(500 + i);
+        if (i % 7 == 0) {
+            note.mod = "65";
+            note.key[21] = '6';
+            note.key[22] = '5';
+        }
+        const std::string name = std::to_string(100 + i) + ".xml";
+        const std::string bytes = i % 5 == 0   ? AuthorisedFile(note, i % 10 == 0 ? "110" : "100")
+                                  : i % 4 == 0 ? "<NFe"
+                                               : NoteFile(note);
+        Put("mes/" + std::string(1, static_cast<char>('a' + i % 3)) + "/" + name, bytes);
+        entries.push_back({"2026-12/" + name, bytes});
+    }
+    Put("mes/b/evento.xml", EventFile(EventSpec{FakeKey(501)}));
+    Put("mes/c/copia.xml", NoteFile(NoteSpec{}));
+    Put("mes/c/original.xml", AuthorisedFile(NoteSpec{}));
+    entries.push_back({"dentro.zip", WriteArchive(ArchiveFormat::zipDeflated,
+                                                  {{"x.xml", NoteFile(Rejected())}})});
+    const std::string zip = Put("mes.zip", WriteArchive(ArchiveFormat::zipDeflated, entries));
+    const std::vector<std::string> operands = {Dir() + "/mes", zip, Dir() + "/falta.xml"};
+    for (const std::vector<std::string>& form :
+         {std::vector<std::string>{"--check"}, {"--check", "--json"}, {"--check", "--csv"}}) {
+        std::vector<std::string> one = form;
+        one.insert(one.end(), {"--jobs", "1"});
+        one.insert(one.end(), operands.begin(), operands.end());
+        std::vector<std::string> eight = form;
+        eight.insert(eight.end(), {"--jobs", "8"});
+        eight.insert(eight.end(), operands.begin(), operands.end());
+        const Result a = Cfop(one);
+        const Result b = Cfop(eight);
+        SCOPED_TRACE(form.back());
+        EXPECT_EQ(a.exitCode, 2);
+        EXPECT_EQ(b.exitCode, a.exitCode);
+        EXPECT_EQ(b.out, a.out);
+        EXPECT_EQ(b.err, a.err);
+        EXPECT_GT(a.out.size() + a.err.size(), 5000u);
+    }
+}
 
 } // namespace
