@@ -3,6 +3,8 @@
 // the reader reads a field; the first value that is not an amount becomes the note's problem.
 #include "nfe/amounts_reader.h"
 
+#include "nfe/xml_value.h"
+
 #include "core/utf8.h"
 #include "nfe/amount.h"
 
@@ -59,7 +61,8 @@ struct ItemReader
         if (seen[index])
             return;
         seen[index] = true;
-        const std::string_view text = node.child_value();
+        const detail::XmlValue value(node);
+        const std::string_view text = value.View();
         if (const std::optional<std::int64_t> cents = ParseAmount(text))
             item.values[index] = *cents;
         else
@@ -82,9 +85,9 @@ struct ItemReader
                 else if (Is(name, "vOutro"))
                     Amount(ItemField::vOutro, f, name);
                 else if (Is(name, "veicProd"))
-                    item.directSale = std::string_view(f.child_value("tpOp")) == "2";
+                    item.directSale = detail::XmlValue(f.child("tpOp")).View() == "2";
             } else if (Is(name, "indTot")) {
-                item.inTotal = std::string_view(f.child_value()) != "0";
+                item.inTotal = detail::XmlValue(f).View() != "0";
             }
         }
     }
@@ -117,23 +120,23 @@ struct ItemReader
                     Amount(ItemField::vICMSMonoReten, f, name);
             } else if (Is(name, "orig")) {
                 if (!std::exchange(origin, true)) {
-                    const std::string_view text = f.child_value();
+                    const std::string_view text = detail::XmlValue(f).View();
                     if (text.size() == 1 && text[0] >= '0' && text[0] <= '8')
                         item.origin = text[0] - '0';
                 }
             } else if (Is(name, "CST") || Is(name, "CSOSN")) {
                 if (!std::exchange(code, true))
-                    (name[2] == 'T' ? item.cst : item.csosn) = f.child_value();
+                    (name[2] == 'T' ? item.cst : item.csosn) = detail::XmlValue(f).View();
             } else if (Is(name, "pICMS")) {
                 if (!std::exchange(rate, true)) {
-                    const std::string_view text = f.child_value();
+                    const std::string_view text = detail::XmlValue(f).View();
                     item.rate = ParseRate(text);
                     if (!item.rate)
                         Fail(name, text, kRateForm);
                 }
             } else if (Is(name, "indDeduzDeson")) {
                 if (!std::exchange(deduct, true))
-                    item.deductsDeson = std::string_view(f.child_value()) == "1";
+                    item.deductsDeson = detail::XmlValue(f).View() == "1";
             }
         }
     }
@@ -142,7 +145,7 @@ struct ItemReader
     void ContributionSt(const pugi::xml_node& group, ItemField field, const char* value,
                         const char* included)
     {
-        if (std::string_view(group.child_value(included)) != "1")
+        if (detail::XmlValue(group.child(included)).View() != "1")
             return;
         if (const pugi::xml_node v = group.child(value))
             Amount(field, v, value);
@@ -223,7 +226,8 @@ void ReadAmounts(const pugi::xml_node& infNFe, Note& note)
             ItemReader{amounts.items.emplace_back(), amounts.problem, number, {}}.Det(part);
         } else if (Is(name, "total") && !std::exchange(total, true)) {
             if (const pugi::xml_node v = part.child("ICMSTot").child("vNF")) {
-                const std::string_view text = v.child_value();
+                const detail::XmlValue value(v);
+                const std::string_view text = value.View();
                 amounts.vNF = ParseAmount(text);
                 if (!amounts.vNF && amounts.problem.empty())
                     amounts.problem = "vNF: \"" + Shown(text) + "\" is not an amount (" +
