@@ -718,6 +718,10 @@ ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
     } else {
         for (const pugi::xml_node& nfe : root.children("NFe")) {
             refusal = read(nfe);
+            // In a batch, a bad note is named by its place, as a bad event is.
+            if (refusal && name == "enviNFe")
+                refusal->message =
+                    "NFe " + std::to_string(result.notes.size()) + ": " + refusal->message;
             if (refusal || name == "nfeProc")
                 break;
         }

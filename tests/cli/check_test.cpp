@@ -279,11 +279,12 @@ TEST_F(CfopCheck, EachBadFileHasOneLineAndTheOthersAreStillChecked)
         args.push_back(Put(c.name, c.bytes));
         expectedErr += "cfop: " + args.back() + ": " + c.error + "\n";
     }
-    // A batch whose second note is broken: nothing of the first is printed.
+    // A batch whose second note is broken: named by its place, and nothing of the first is
+    // printed.
     std::string batch = BatchFile({Rejected()});
     batch.insert(batch.rfind("</enviNFe>"), "<NFe/>");
     args.push_back(Put("lote.xml", batch));
-    expectedErr += "cfop: " + args.back() + ": NFe has no infNFe\n";
+    expectedErr += "cfop: " + args.back() + ": NFe 2: NFe has no infNFe\n";
     args.push_back(Dir() + "/nao-existe.xml");
     expectedErr += "cfop: " + args.back() + ": cannot open: No such file or directory\n";
     const std::string rejected = Put("nota.xml", NoteFile(Rejected()));

@@ -177,7 +177,7 @@ TEST_F(Inputs, EachFailureHasItsKindAndTheFilesAfterItAreRead)
          "cut short at line 1, column 5: the file ends before its elements are closed"},
         {"evento.xml", std::string("<procEventoNFe xmlns=\"") + kNamespace + "\"/>",
          ReadFailure::emptyBatch, "procEventoNFe holds no evento"},
-        {"lote.xml", brokenBatch, ReadFailure::noInfNFe, "NFe has no infNFe"},
+        {"lote.xml", brokenBatch, ReadFailure::noInfNFe, "NFe 2: NFe has no infNFe"},
     };
     std::vector<std::string> operands;
     for (const auto& c : cases) {
