@@ -170,6 +170,9 @@ void ReadAndCheck(std::string_view bytes, const CheckDay& day, CheckedFile& file
     file.events = std::move(read.events);
 }
 
+// Files waiting for the workers before one more of them is woken.
+constexpr std::size_t kWakeFor = 4;
+
 // Thrown on the caller's thread once the cancel flag is seen, to leave the walk and the archive
 // being read at once; CheckInputs ends there with what was handed over.
 struct Stopped
@@ -507,11 +510,17 @@ private:
             ++archivesAhead_;
         levels_.back().push_back(std::move(slot));
         if (work) {
+            std::size_t waiting = 0;
             {
                 const std::lock_guard lock(mutex_);
                 work_.push_back(added);
+                waiting = work_.size();
             }
-            workCondition_.notify_one();
+            // A sleeping worker is woken for a few files at once, not for each: waking a thread
+            // costs about as much as checking a small file, and the workers already awake take
+            // what comes meanwhile.
+            if (waiting >= kWakeFor)
+                workCondition_.notify_one();
         }
     }
 
@@ -524,7 +533,14 @@ private:
         level.pop_front();
         {
             std::unique_lock lock(mutex_);
-            doneCondition_.wait(lock, [&slot] { return slot->done; });
+            if (!slot->done) {
+                // Before waiting, the files left that no worker was woken for yet.
+                if (!work_.empty())
+                    workCondition_.notify_all();
+                awaited_ = slot.get();
+                doneCondition_.wait(lock, [&slot] { return slot->done; });
+                awaited_ = nullptr;
+            }
         }
         if (Cancelled())
             throw Stopped{};
@@ -572,11 +588,15 @@ private:
                 }
                 std::string().swap(slot->bytes);
             }
+            bool awaited = false;
             {
                 const std::lock_guard lock(mutex_);
                 slot->done = true;
+                awaited = slot == awaited_;
             }
-            doneCondition_.notify_one();
+            // The caller's thread is woken only for the file it waits for, not for every file.
+            if (awaited)
+                doneCondition_.notify_one();
         }
     }
 
@@ -599,8 +619,9 @@ private:
     std::mutex mutex_;
     std::condition_variable workCondition_;
     std::condition_variable doneCondition_;
-    std::deque<Slot*> work_; // under the lock
-    bool stop_ = false;      // under the lock
+    std::deque<Slot*> work_;        // under the lock
+    const Slot* awaited_ = nullptr; // under the lock: the slot the caller's thread waits for
+    bool stop_ = false;             // under the lock
     std::vector<std::thread> workers_;
 };
 
