@@ -68,8 +68,6 @@ constexpr std::array kOptions = {
                    "                    or unreadable file, and those of --summary a row per\n"
                    "                    line of the totals (below)\n"),
     },
-    // Taken and passed on to the check, which still reads one file at a time: no line in
-    // --help until it reads several.
     OptionSpec{
         .option = Option::jobs,
         .name = "--jobs",
@@ -78,7 +76,8 @@ constexpr std::array kOptions = {
         .needsNotes = false,
         .excludes = 0,
         .helpPlace = HelpPlace::afterModes,
-        .help = {},
+        .help = N_("  --jobs N          read and check N files at a time (default: the processors\n"
+                   "                    this process may use); the output is the same for any N\n"),
     },
     OptionSpec{
         .option = Option::issuer,

@@ -6,6 +6,7 @@
 
 #include "core/utf8.h"
 #include "nfe/amount.h"
+#include "nfe/xml_value.h"
 
 #include <bitset>
 #include <string>
@@ -55,7 +56,8 @@ void ItemAmountsReader::Amount(ItemField field, const pugi::xml_node& node, cons
     if (seen_[index])
         return;
     seen_[index] = true;
-    const std::string_view text = node.child_value();
+    const detail::XmlValue value(node);
+    const std::string_view text = value.View();
     if (const std::optional<std::int64_t> cents = ParseAmount(text))
         item_.values[index] = *cents;
     else
@@ -76,9 +78,9 @@ void ItemAmountsReader::ProductField(const pugi::xml_node& f, const char* name)
         else if (Is(name, "vOutro"))
             Amount(ItemField::vOutro, f, name);
         else if (Is(name, "veicProd"))
-            item_.directSale = std::string_view(f.child_value("tpOp")) == "2";
+            item_.directSale = detail::XmlValue(f.child("tpOp")).View() == "2";
     } else if (Is(name, "indTot")) {
-        item_.inTotal = std::string_view(f.child_value()) != "0";
+        item_.inTotal = detail::XmlValue(f).View() != "0";
     }
 }
 
@@ -111,23 +113,25 @@ void ItemAmountsReader::IcmsField(const pugi::xml_node& f, const char* name)
             Amount(ItemField::vICMSMonoReten, f, name);
     } else if (Is(name, "orig")) {
         if (!std::exchange(origin_, true)) {
-            const std::string_view text = f.child_value();
+            const detail::XmlValue value(f);
+            const std::string_view text = value.View();
             if (text.size() == 1 && text[0] >= '0' && text[0] <= '8')
                 item_.origin = text[0] - '0';
         }
     } else if (Is(name, "CST") || Is(name, "CSOSN")) {
         if (!std::exchange(code_, true))
-            (name[2] == 'T' ? item_.cst : item_.csosn) = f.child_value();
+            (name[2] == 'T' ? item_.cst : item_.csosn) = std::string(detail::XmlValue(f).View());
     } else if (Is(name, "pICMS")) {
         if (!std::exchange(rate_, true)) {
-            const std::string_view text = f.child_value();
+            const detail::XmlValue value(f);
+            const std::string_view text = value.View();
             item_.rate = ParseRate(text);
             if (!item_.rate)
                 Fail(name, text, kRateForm);
         }
     } else if (Is(name, "indDeduzDeson")) {
         if (!std::exchange(deduct_, true))
-            item_.deductsDeson = std::string_view(f.child_value()) == "1";
+            item_.deductsDeson = detail::XmlValue(f).View() == "1";
     }
 }
 
@@ -135,7 +139,7 @@ void ItemAmountsReader::IcmsField(const pugi::xml_node& f, const char* name)
 void ItemAmountsReader::ContributionSt(const pugi::xml_node& group, ItemField field,
                                        const char* value, const char* included)
 {
-    if (std::string_view(group.child_value(included)) != "1")
+    if (detail::XmlValue(group.child(included)).View() != "1")
         return;
     if (const pugi::xml_node v = group.child(value))
         Amount(field, v, value);
@@ -176,7 +180,8 @@ void ItemAmountsReader::Returned(const pugi::xml_node& impostoDevol)
 void ReadTotal(const pugi::xml_node& total, NoteAmounts& amounts)
 {
     if (const pugi::xml_node v = total.child("ICMSTot").child("vNF")) {
-        const std::string_view text = v.child_value();
+        const detail::XmlValue value(v);
+        const std::string_view text = value.View();
         amounts.vNF = ParseAmount(text);
         if (!amounts.vNF && amounts.problem.empty())
             amounts.problem =

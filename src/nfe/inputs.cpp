@@ -1,5 +1,7 @@
-// Reading the files of a check one at a time, whole (up to the reader's limit), into one buffer
-// kept for the whole run, and checking each file's notes before it is handed over.
+// Reading the files of a check whole (up to the reader's limit) and checking each file's notes
+// before it is handed over: with one job one file at a time into one buffer kept for the whole
+// run; with more, on worker threads, each with its own buffer, while the caller's thread walks
+// the folders, reads the archives and hands the files over in their order.
 #include "nfe/inputs.h"
 
 #include "core/text.h"
@@ -9,12 +11,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -133,36 +141,124 @@ Bytes ReadInput(const Input& input, std::string& buffer)
 // it, and a deeper one is a loop made of copies or a hostile file.
 constexpr std::size_t kMaxFolderDepth = 256;
 
+// A file's notes read from its bytes and checked, or why it gives none. Appends to `file`'s
+// vectors, so that a file reused from file to file keeps their room.
+void ReadAndCheck(std::string_view bytes, const CheckDay& day, bool amounts, CheckedFile& file)
+{
+    ReadResult read = ReadNotes(bytes, ReadOptions{.amounts = amounts});
+    if (read.failure) {
+        file.failure = read.failure;
+        file.error = std::move(read.error);
+        return;
+    }
+    for (Note& note : read.notes) {
+        CheckedNote& checked = file.notes.emplace_back();
+        checked.nfce = IsNfce(note);
+        checked.issueDay = note.issueDay;
+        checked.authorisation = AuthorisationOf(note);
+        checked.protocolStatus = note.protocolStatus;
+        if (checked.authorisation != Authorisation::denied) {
+            Verdict verdict = Check(note, day);
+            checked.checked = true;
+            checked.day = verdict.day;
+            checked.dayFrom = verdict.dayFrom;
+            checked.unread = std::move(verdict.unread);
+            checked.rejections = std::move(verdict.rejections);
+        }
+        if (amounts)
+            checked.sums = CheckedNote::Sums{
+                Issuer{note.issuerId.value_or(""), note.issuerUf.value_or("")}, LinesOf(note)};
+        checked.key = std::move(note.key);
+    }
+    file.events = std::move(read.events);
+}
+
+// Files waiting for the workers before one more of them is woken.
+constexpr std::size_t kWakeFor = 4;
+
+// Thrown on the caller's thread once the cancel flag is seen, to leave the walk and the archive
+// being read at once; CheckInputs ends there with what was handed over.
+struct Stopped
+{
+};
+
+// One file on its way through the workers, or already known (a failure found by the walk).
+struct Slot
+{
+    Input input;       // a file to read (empty name: the bytes below instead)
+    std::string bytes; // an archive entry or standard input, read already; freed once read
+    CheckedFile file;  // the answers, once done
+    bool archive =
+        false;         // the file is an archive: read when its turn comes, on the caller's thread
+    bool done = false; // under the lock
+    std::exception_ptr exception; // thrown while it was read: rethrown on the caller's thread
+};
+
+// The slots of one level, in the order they are handed over: the operands' files, or the
+// entries of the archive whose turn has come (its slots wait behind it meanwhile).
+using Level = std::deque<std::unique_ptr<Slot>>;
+
 class Source
 {
 public:
     Source(const CheckDay& day, const FileVisitor& visit, const CheckSettings& settings)
-        : day_(day), visit_(visit), settings_(settings)
+        : day_(day), visit_(visit), settings_(settings), jobs_(std::max(settings.jobs, 1U)),
+          window_(4 * static_cast<std::size_t>(jobs_))
     {
         archive_.file = [this](const std::string& name, std::string_view bytes) {
-            Start(name);
-            Notes(bytes);
+            Entry(name, bytes);
         };
         archive_.failed = [this](const std::string& name, ReadFailure kind, std::string error) {
-            Start(name);
-            Failed(kind, std::move(error));
+            Failure(name, kind, std::move(error));
         };
+        if (jobs_ > 1) {
+            levels_.emplace_back();
+            workers_.reserve(jobs_);
+            for (unsigned i = 0; i < jobs_; ++i)
+                workers_.emplace_back([this] { Work(); });
+        }
     }
+
+    // The workers are stopped and joined whatever ends the run: the last file, the cancel flag,
+    // or an exception from the visitor on its way out.
+    ~Source()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        workCondition_.notify_all();
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
+
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
 
     // An operand: "-", a folder (its files to read, in name order) or a file.
     void Operand(std::string_view operand)
     {
         if (operand == "-") {
-            File({"-", {}, true});
+            Path({"-", {}, true});
             return;
         }
         const fs::path path = PathOf(operand);
         std::error_code error;
         if (!fs::is_directory(path, error)) {
-            File({detail::ShownName(operand), path});
+            Path({detail::ShownName(operand), path});
             return;
         }
         Walk(std::string(operand), path);
+    }
+
+    // Hands over what is still on its way, once every operand is walked.
+    void Finish()
+    {
+        if (jobs_ == 1)
+            return;
+        walked_ = true;
+        while (!levels_.back().empty())
+            HandFront();
     }
 
     const CheckCounts& Counts() const { return counts_; }
@@ -205,9 +301,8 @@ private:
             listed.push_back(std::move(found));
         }
         if (error) {
-            Start(name);
-            Failed(ReadFailure::folderUnreadable,
-                   "cannot read the folder: " + SystemErrorText(error));
+            Failure(name, ReadFailure::folderUnreadable,
+                    "cannot read the folder: " + SystemErrorText(error));
             return std::nullopt;
         }
         std::sort(listed.begin(), listed.end(),
@@ -222,7 +317,7 @@ private:
     // failure under its name and the walk goes on beside it.
     void Walk(const std::string& operand, const fs::path& root)
     {
-        struct Level
+        struct Open
         {
             std::vector<Listed> listed;
             std::size_t next = 0;
@@ -236,15 +331,15 @@ private:
         std::string name = detail::ShownName(
             std::string_view(reinterpret_cast<const char*>(generic.data()), generic.size()));
         fs::path path = root;
-        std::vector<Level> levels;
-        levels.push_back({std::move(*top), 0, name.size()});
-        while (!levels.empty() && !Cancelled()) {
-            Level& level = levels.back();
+        std::vector<Open> open;
+        open.push_back({std::move(*top), 0, name.size()});
+        while (!open.empty() && !Cancelled()) {
+            Open& level = open.back();
             if (level.next == level.listed.size()) {
-                levels.pop_back();
-                if (!levels.empty()) {
+                open.pop_back();
+                if (!open.empty()) {
                     path = path.parent_path();
-                    name.resize(levels.back().nameLength);
+                    name.resize(open.back().nameLength);
                 }
                 continue;
             }
@@ -252,18 +347,15 @@ private:
             const std::string child =
                 name + (name.ends_with('/') ? "" : "/") + detail::ShownName(entry.key);
             if (!entry.folder) {
-                if (!entry.error.empty()) {
-                    Start(child);
-                    Failed(ReadFailure::unreadable, entry.error);
-                } else {
-                    File({child, path / entry.name});
-                }
+                if (!entry.error.empty())
+                    Failure(child, ReadFailure::unreadable, entry.error);
+                else
+                    Path({child, path / entry.name});
                 continue;
             }
-            if (levels.size() > kMaxFolderDepth) {
-                Start(child);
-                Failed(ReadFailure::tooDeep,
-                       "more than " + std::to_string(kMaxFolderDepth) + " folders deep; not read");
+            if (open.size() > kMaxFolderDepth) {
+                Failure(child, ReadFailure::tooDeep,
+                        "more than " + std::to_string(kMaxFolderDepth) + " folders deep; not read");
                 continue;
             }
             std::optional<std::vector<Listed>> listed = List(child, path / entry.name);
@@ -271,104 +363,269 @@ private:
                 continue;
             path /= entry.name;
             name = child;
-            levels.push_back({std::move(*listed), 0, child.size()});
+            open.push_back({std::move(*listed), 0, child.size()});
         }
     }
 
-    // The file handed over is reused from file to file, its vectors keeping their room.
-    void Start(std::string name)
+    // What the walk and the archives find: a failure known at once, a file to read, an entry's
+    // bytes. With one job each is read and handed over here; with more, it joins the level's
+    // slots, and the front one is handed over first once the window is full.
+    void Failure(const std::string& name, ReadFailure kind, std::string error)
     {
-        file_.name = std::move(name);
+        if (jobs_ == 1) {
+            Start(name);
+            file_.failure = kind;
+            file_.error = std::move(error);
+            Hand(file_);
+            return;
+        }
+        auto slot = std::make_unique<Slot>();
+        slot->file.name = name;
+        slot->file.failure = kind;
+        slot->file.error = std::move(error);
+        slot->done = true;
+        Add(std::move(slot), false);
+    }
+
+    void Path(Input input)
+    {
+        if (jobs_ == 1) {
+            Start(input.name);
+            if (Read(input, buffer_, file_))
+                detail::ReadArchive(input.name, input.path, archive_);
+            else
+                Hand(file_);
+            return;
+        }
+        auto slot = std::make_unique<Slot>();
+        // Standard input is read and checked here, once and in its turn among the operands: "-"
+        // given twice reads what is left of it, as with one job.
+        if (input.standardInput) {
+            slot->file.name = input.name;
+            Read(input, buffer_, slot->file);
+            slot->done = true;
+            Add(std::move(slot), false);
+            return;
+        }
+        slot->file.name = input.name;
+        slot->input = std::move(input);
+        Add(std::move(slot), true);
+    }
+
+    void Entry(const std::string& name, std::string_view bytes)
+    {
+        if (jobs_ == 1) {
+            Start(name);
+            ReadAndCheck(bytes, day_, settings_.amounts, file_);
+            Hand(file_);
+            return;
+        }
+        auto slot = std::make_unique<Slot>();
+        slot->file.name = name;
+        slot->bytes.assign(bytes);
+        Add(std::move(slot), true);
+    }
+
+    // A file read from its input into `file`, or its failure. True when it is an archive, to be
+    // read entry by entry instead: by its content; or by its name, so that a file named as an
+    // archive that is none is called what it is not.
+    bool Read(const Input& input, std::string& buffer, CheckedFile& file) const
+    {
+        return Classify(input, ReadInput(input, buffer), file);
+    }
+
+    bool Classify(const Input& input, const Bytes& bytes, CheckedFile& file) const
+    {
+        if (!bytes.error.empty()) {
+            file.failure = ReadFailure::unreadable;
+            file.error = bytes.error;
+            return false;
+        }
+        if (detail::IsArchive(bytes.content) ||
+            (!input.standardInput && detail::IsArchiveName(BytesOf(input.path.filename())))) {
+            if (!input.standardInput)
+                return true;
+            file.failure = ReadFailure::unreadable;
+            file.error = "an archive; name its file instead of giving it on standard input";
+            return false;
+        }
+        ReadAndCheck(bytes.content, day_, settings_.amounts, file);
+        return false;
+    }
+
+    // The file handed over with one job is reused from file to file, its vectors keeping their
+    // room.
+    void Start(const std::string& name)
+    {
+        file_.name = name;
         file_.failure.reset();
         file_.error.clear();
         file_.notes.clear();
         file_.events.clear();
     }
 
-    void Failed(ReadFailure kind, std::string error)
+    void Hand(const CheckedFile& file)
     {
-        ++counts_.unreadable;
-        file_.failure = kind;
-        file_.error = std::move(error);
-        file_.notes.clear();
-        file_.events.clear();
-        Hand();
-    }
-
-    void Hand()
-    {
-        visit_(file_);
+        if (file.failure) {
+            ++counts_.unreadable;
+        } else {
+            for (const CheckedNote& note : file.notes) {
+                if (!note.checked)
+                    continue;
+                ++counts_.checked;
+                counts_.nfce += note.nfce;
+                counts_.rejected += !note.Passed();
+            }
+        }
+        visit_(file);
         ++progress_.files;
-        progress_.notes += static_cast<long>(file_.notes.size());
+        progress_.notes += static_cast<long>(file.notes.size());
         progress_.rejected = counts_.rejected;
         progress_.unreadable = counts_.unreadable;
+        if (jobs_ > 1)
+            Total();
         if (settings_.progress)
             settings_.progress(progress_);
     }
 
-    void File(Input input)
+    // The total is known once every operand is walked and no archive among the files still to
+    // hand over may add its entries; a file found to be an archive only by its content makes it
+    // unknown again for the rest of the run.
+    void Total()
     {
-        Start(input.name);
-        const Bytes bytes = ReadInput(input, buffer_);
-        if (!bytes.error.empty()) {
-            Failed(ReadFailure::unreadable, bytes.error);
-            return;
-        }
-        // By its content; or by its name, so that a file named as an archive that is none is
-        // called what it is not.
-        if (detail::IsArchive(bytes.content) ||
-            (!input.standardInput && detail::IsArchiveName(BytesOf(input.path.filename())))) {
-            if (input.standardInput)
-                Failed(ReadFailure::unreadable,
-                       "an archive; name its file instead of giving it on standard input");
-            else
-                detail::ReadArchive(input.name, input.path, archive_);
-            return;
-        }
-        Notes(bytes.content);
+        if (walked_ && !totalLost_ && levels_.size() == 1 && archivesAhead_ == 0)
+            progress_.totalFiles = progress_.files + static_cast<long>(levels_.front().size());
+        else
+            progress_.totalFiles.reset();
     }
 
-    void Notes(std::string_view bytes)
+    // With several jobs: a slot joins the current level, after the front one is handed over if
+    // the window is full, and goes to the workers when there is work to do.
+    void Add(std::unique_ptr<Slot> slot, bool work)
     {
-        ReadResult read = ReadNotes(bytes, ReadOptions{.amounts = settings_.amounts});
-        if (read.failure) {
-            Failed(*read.failure, std::move(read.error));
+        if (Cancelled())
+            throw Stopped{};
+        while (levels_.back().size() >= window_)
+            HandFront();
+        Slot* added = slot.get();
+        if (levels_.size() == 1 && !added->input.name.empty() &&
+            detail::IsArchiveName(BytesOf(added->input.path.filename())))
+            ++archivesAhead_;
+        levels_.back().push_back(std::move(slot));
+        if (work) {
+            std::size_t waiting = 0;
+            {
+                const std::lock_guard lock(mutex_);
+                work_.push_back(added);
+                waiting = work_.size();
+            }
+            // A sleeping worker is woken for a few files at once, not for each: waking a thread
+            // costs about as much as checking a small file, and the workers already awake take
+            // what comes meanwhile.
+            if (waiting >= kWakeFor)
+                workCondition_.notify_one();
+        }
+    }
+
+    // Waits for the front slot of the current level and hands it over; an archive is read here,
+    // its entries a level of their own handed over whole before the slots behind it.
+    void HandFront()
+    {
+        Level& level = levels_.back();
+        const std::unique_ptr<Slot> slot = std::move(level.front());
+        level.pop_front();
+        {
+            std::unique_lock lock(mutex_);
+            if (!slot->done) {
+                // Before waiting, the files left that no worker was woken for yet.
+                if (!work_.empty())
+                    workCondition_.notify_all();
+                awaited_ = slot.get();
+                doneCondition_.wait(lock, [&slot] { return slot->done; });
+                awaited_ = nullptr;
+            }
+        }
+        if (Cancelled())
+            throw Stopped{};
+        if (slot->exception)
+            std::rethrow_exception(slot->exception);
+        const bool named = levels_.size() == 1 && !slot->input.name.empty() &&
+                           detail::IsArchiveName(BytesOf(slot->input.path.filename()));
+        archivesAhead_ -= named;
+        if (!slot->archive) {
+            Hand(slot->file);
             return;
         }
-        for (Note& note : read.notes) {
-            CheckedNote& checked = file_.notes.emplace_back();
-            checked.nfce = IsNfce(note);
-            checked.issueDay = note.issueDay;
-            checked.authorisation = AuthorisationOf(note);
-            checked.protocolStatus = note.protocolStatus;
-            if (checked.authorisation != Authorisation::denied) {
-                Verdict verdict = Check(note, day_);
-                checked.checked = true;
-                checked.day = verdict.day;
-                checked.dayFrom = verdict.dayFrom;
-                checked.unread = std::move(verdict.unread);
-                checked.rejections = std::move(verdict.rejections);
-                ++counts_.checked;
-                counts_.nfce += checked.nfce;
-                counts_.rejected += !checked.Passed();
+        if (walked_ && !named)
+            totalLost_ = true;
+        levels_.emplace_back();
+        detail::ReadArchive(slot->input.name, slot->input.path, archive_);
+        while (!levels_.back().empty())
+            HandFront();
+        levels_.pop_back();
+    }
+
+    // A worker: reads and checks the slots given to it, with a read buffer of its own, until the
+    // source stops; once the cancel flag is set it passes them over unread.
+    void Work()
+    {
+        std::string buffer;
+        for (;;) {
+            Slot* slot = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                workCondition_.wait(lock, [this] { return stop_ || !work_.empty(); });
+                if (stop_)
+                    return;
+                slot = work_.front();
+                work_.pop_front();
             }
-            if (settings_.amounts)
-                checked.sums = CheckedNote::Sums{
-                    Issuer{note.issuerId.value_or(""), note.issuerUf.value_or("")}, LinesOf(note)};
-            checked.key = std::move(note.key);
+            if (!Cancelled()) {
+                try {
+                    if (slot->input.name.empty())
+                        ReadAndCheck(slot->bytes, day_, settings_.amounts, slot->file);
+                    else
+                        slot->archive = Read(slot->input, buffer, slot->file);
+                } catch (...) {
+                    slot->exception = std::current_exception();
+                }
+                std::string().swap(slot->bytes);
+            }
+            bool awaited = false;
+            {
+                const std::lock_guard lock(mutex_);
+                slot->done = true;
+                awaited = slot == awaited_;
+            }
+            // The caller's thread is woken only for the file it waits for, not for every file.
+            if (awaited)
+                doneCondition_.notify_one();
         }
-        file_.events = std::move(read.events);
-        Hand();
     }
 
     const CheckDay& day_;
     const FileVisitor& visit_;
     const CheckSettings& settings_;
+    const unsigned jobs_;
+    const std::size_t window_; // slots of a level on their way at most: bounds the memory
     Progress progress_;
     detail::ArchiveVisitor archive_;
-    CheckedFile file_;
-    std::string buffer_;
+    CheckedFile file_;   // with one job
+    std::string buffer_; // with one job, and for standard input
     CheckCounts counts_;
+
+    std::vector<Level> levels_; // the operands' level, and the archive being read
+    bool walked_ = false;
+    bool totalLost_ = false;
+    long archivesAhead_ = 0; // files named as archives among the operands' slots
+
+    std::mutex mutex_;
+    std::condition_variable workCondition_;
+    std::condition_variable doneCondition_;
+    std::deque<Slot*> work_;        // under the lock
+    const Slot* awaited_ = nullptr; // under the lock: the slot the caller's thread waits for
+    bool stop_ = false;             // under the lock
+    std::vector<std::thread> workers_;
 };
 
 } // namespace
@@ -377,10 +634,16 @@ CheckCounts CheckInputs(std::span<const std::string_view> operands, const CheckD
                         const FileVisitor& visit, const CheckSettings& settings)
 {
     Source source(day, visit, settings);
-    for (const std::string_view operand : operands) {
-        if (source.Cancelled())
-            break;
-        source.Operand(operand);
+    try {
+        for (const std::string_view operand : operands) {
+            if (source.Cancelled())
+                break;
+            source.Operand(operand);
+        }
+        if (!source.Cancelled())
+            source.Finish();
+    } catch (const Stopped&) {
+        // The cancel flag: what was handed over stands.
     }
     return source.Counts();
 }

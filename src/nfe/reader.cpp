@@ -3,6 +3,7 @@
 #include "nfe/reader.h"
 
 #include "nfe/amounts_reader.h"
+#include "nfe/xml_value.h"
 
 #include "core/edition.h"
 #include "core/text.h"
@@ -114,7 +115,7 @@ std::optional<std::string> Text(const pugi::xml_node& node, const char* path)
     const pugi::xml_node found = node.first_element_by_path(path);
     if (!found)
         return std::nullopt;
-    return std::string(found.child_value());
+    return std::string(detail::XmlValue(found).View());
 }
 
 // A small whole number written with digits only ("1", "55", "0001"), as the layout writes them.
@@ -153,12 +154,11 @@ std::optional<int> Digit(std::string_view text, char low, char high)
 
 // A CFOP as the layout writes it: four digits, the first not 0. Anything else is no code of any
 // table, and is kept as written for the rejection that says so.
-void ReadCfop(const char* text, std::optional<int>& cfop, std::string& written)
+void ReadCfop(std::string_view text, std::optional<int>& cfop, std::string& written)
 {
-    // Every item has one: read where it is, without measuring it first.
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (text[0] >= '1' && text[0] <= '9' && digit(text[1]) && digit(text[2]) && digit(text[3]) &&
-        text[4] == '\0')
+    if (text.size() == 4 && text[0] >= '1' && text[0] <= '9' && digit(text[1]) && digit(text[2]) &&
+        digit(text[3]))
         cfop =
             (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
     else
@@ -203,12 +203,12 @@ void ReadProduct(const pugi::xml_node& prod, Item& item, detail::ItemAmountsRead
         case 'C':
             if (NameIs(name, "CFOP") && !item.hasCfop) {
                 item.hasCfop = true;
-                ReadCfop(field.child_value(), item.cfop, item.cfopWritten);
+                ReadCfop(detail::XmlValue(field).View(), item.cfop, item.cfopWritten);
             }
             break;
         case 'N':
             if (NameIs(name, "NCM"))
-                item.ncm.emplace(field.child_value());
+                item.ncm.emplace(detail::XmlValue(field).View());
             break;
         case 'D':
             if (NameIs(name, "DI")) {
@@ -272,13 +272,13 @@ void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadFiel
                     icmsAmounts->IcmsField(value, field);
                 if (NameIs(field, "CST")) {
                     if (!std::exchange(cst, true))
-                        code(value.child_value(), 2, Field::cst, item.icmsCst);
+                        code(detail::XmlValue(value).View(), 2, Field::cst, item.icmsCst);
                 } else if (NameIs(field, "CSOSN")) {
                     if (!std::exchange(csosn, true))
-                        code(value.child_value(), 3, Field::csosn, item.icmsCsosn);
+                        code(detail::XmlValue(value).View(), 3, Field::csosn, item.icmsCsosn);
                 } else if (NameIs(field, "motDesICMS")) {
                     if (!item.motDesIcms)
-                        item.motDesIcms.emplace(value.child_value());
+                        item.motDesIcms.emplace(detail::XmlValue(value).View());
                 }
             });
         } else if (amounts) {
@@ -322,7 +322,7 @@ void ReadIdentification(const pugi::xml_node& ide, Note& note)
     };
     const auto read = [&note](const pugi::xml_node& field, auto parse, Field which,
                               std::optional<int>& out) {
-        ReadChecked(field.child_value(), parse, which, std::nullopt, out, note.unread);
+        ReadChecked(detail::XmlValue(field).View(), parse, which, std::nullopt, out, note.unread);
     };
     ForEachChild(ide, [&](const pugi::xml_node& field, const char* name) {
         switch (name[0]) {
@@ -341,7 +341,7 @@ void ReadIdentification(const pugi::xml_node& ide, Note& note)
                     read(field, digit('0', '1'), Field::tpNF, note.tpNF);
             } else if (NameIs(name, "tpNFCredito")) {
                 if (first(4))
-                    note.tpNFCredito.emplace(field.child_value());
+                    note.tpNFCredito.emplace(detail::XmlValue(field).View());
             } else if (NameIs(name, "tpImp") && first(6)) {
                 read(field, digit('0', '6'), Field::tpImp, note.tpImp);
             }
@@ -356,14 +356,15 @@ void ReadIdentification(const pugi::xml_node& ide, Note& note)
             break;
         case 'd':
             if (NameIs(name, "dhEmi") && first(5))
-                ReadChecked(field.child_value(), DayOfIssue, Field::dhEmi, std::nullopt,
+                ReadChecked(detail::XmlValue(field).View(), DayOfIssue, Field::dhEmi, std::nullopt,
                             note.issueDay, note.unread);
             break;
         case 'N':
             if (NameIs(name, "NFref")) {
                 note.hasNfRef = true;
                 for (const pugi::xml_node& ref : field.children("refNFe")) {
-                    const std::string_view key = ref.child_value();
+                    const detail::XmlValue value(ref);
+                    const std::string_view key = value.View();
                     if (IsDigits(key, 44))
                         note.referencedKeys.emplace_back(key);
                     else
@@ -385,39 +386,39 @@ struct Party
     std::optional<std::string> id;
     bool hasIdEstrangeiro = false;
     bool hasIe = false;
-    const char* crt = nullptr; // the issuer's
+    pugi::xml_node crt; // the issuer's
 };
 
 template <std::size_t N> Party ReadParty(const pugi::xml_node& party, const char (&address)[N])
 {
     Party read;
-    const char* cnpj = nullptr;
-    const char* cpf = nullptr;
+    pugi::xml_node cnpj;
+    pugi::xml_node cpf;
     ForEachChild(party, [&](const pugi::xml_node& field, const char* name) {
         if (NameIs(name, "CNPJ")) {
             if (!cnpj)
-                cnpj = field.child_value();
+                cnpj = field;
         } else if (NameIs(name, "CPF")) {
             if (!cpf)
-                cpf = field.child_value();
+                cpf = field;
         } else if (NameIs(name, address)) {
             if (!read.uf) {
                 if (const pugi::xml_node uf = field.child("UF"))
-                    read.uf.emplace(uf.child_value());
+                    read.uf.emplace(detail::XmlValue(uf).View());
             }
         } else if (NameIs(name, "idEstrangeiro")) {
             read.hasIdEstrangeiro = true;
         } else if (NameIs(name, "IE")) {
-            read.hasIe = read.hasIe || *field.child_value() != '\0';
+            read.hasIe = read.hasIe || !detail::XmlValue(field).View().empty();
         } else if (NameIs(name, "CRT")) {
             if (!read.crt)
-                read.crt = field.child_value();
+                read.crt = field;
         }
     });
     if (cnpj)
-        read.id.emplace(cnpj);
+        read.id.emplace(detail::XmlValue(cnpj).View());
     else if (cpf)
-        read.id.emplace(cpf);
+        read.id.emplace(detail::XmlValue(cpf).View());
     return read;
 }
 
@@ -469,15 +470,17 @@ std::optional<Refusal> ReadNote(const pugi::xml_node& nfe, Note& note, const Rea
                 note.issuerWithoutIe = !issuer.hasIe;
                 if (issuer.crt)
                     ReadChecked(
-                        issuer.crt, [](std::string_view text) { return Digit(text, '1', '4'); },
-                        Field::crt, std::nullopt, note.crt, note.unread);
+                        detail::XmlValue(issuer.crt).View(),
+                        [](std::string_view text) { return Digit(text, '1', '4'); }, Field::crt,
+                        std::nullopt, note.crt, note.unread);
             }
             break;
         case 't':
             if (NameIs(name, "transp") && !std::exchange(transp, true)) {
                 if (const pugi::xml_node cfop = part.child("retTransp").child("CFOP")) {
                     note.hasTransportCfop = true;
-                    ReadCfop(cfop.child_value(), note.transportCfop, note.transportCfopWritten);
+                    ReadCfop(detail::XmlValue(cfop).View(), note.transportCfop,
+                             note.transportCfopWritten);
                 }
             } else if (options.amounts && !total && NameIs(name, "total")) {
                 total = part;
@@ -742,6 +745,10 @@ ReadResult ReadNotes(std::string_view bytes, const ReadOptions& options)
     } else {
         for (const pugi::xml_node& nfe : root.children("NFe")) {
             refusal = read(nfe);
+            // In a batch, a bad note is named by its place, as a bad event is.
+            if (refusal && name == "enviNFe")
+                refusal->message =
+                    "NFe " + std::to_string(result.notes.size()) + ": " + refusal->message;
             if (refusal || name == "nfeProc")
                 break;
         }

@@ -251,11 +251,12 @@ TEST_F(CfopCheck, EachBadFileHasOneLineAndTheOthersAreStillChecked)
         args.push_back(Put(c.name, c.bytes));
         expectedErr += "cfop: " + args.back() + ": " + c.error + "\n";
     }
-    // A batch whose second note is broken: nothing of the first is printed.
+    // A batch whose second note is broken: named by its place, and nothing of the first is
+    // printed.
     std::string batch = BatchFile({Rejected()});
     batch.insert(batch.rfind("</enviNFe>"), "<NFe/>");
     args.push_back(Put("lote.xml", batch));
-    expectedErr += "cfop: " + args.back() + ": NFe has no infNFe\n";
+    expectedErr += "cfop: " + args.back() + ": NFe 2: NFe has no infNFe\n";
     args.push_back(Dir() + "/nao-existe.xml");
     expectedErr += "cfop: " + args.back() + ": cannot open: No such file or directory\n";
     const std::string rejected = Put("nota.xml", NoteFile(Rejected()));
@@ -470,5 +471,56 @@ TEST_F(CfopCheck, NothingIsSkippedInSilence)
     EXPECT_EQ(doc[0].at("file"), Dir() + "/lote/S\\xE3O.xml");
 }
 #endif
+
+} // namespace
+
+namespace {
+
+// The same month with one job and with eight: the same bytes on both outputs and the same exit
+// status, in every form of output. More files than eight jobs' window, a zip with a zip inside,
+// cancelled and denied notes, copies, NFC-e and files that cannot be read.
+TEST_F(CfopCheck, EveryNumberOfJobsWritesTheSameBytes)
+{
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < 60; ++i) {
+        NoteSpec note = i % 3 == 0 ? Rejected() : NoteSpec{};
+        note.key = FakeKey(500 + i);
+        if (i % 7 == 0) {
+            note.mod = "65";
+            note.key[21] = '6';
+            note.key[22] = '5';
+        }
+        const std::string name = std::to_string(100 + i) + ".xml";
+        const std::string bytes = i % 5 == 0   ? AuthorisedFile(note, i % 10 == 0 ? "110" : "100")
+                                  : i % 4 == 0 ? "<NFe"
+                                               : NoteFile(note);
+        Put("mes/" + std::string(1, static_cast<char>('a' + i % 3)) + "/" + name, bytes);
+        entries.push_back({"2026-12/" + name, bytes});
+    }
+    Put("mes/b/evento.xml", EventFile(EventSpec{FakeKey(501)}));
+    Put("mes/c/copia.xml", NoteFile(NoteSpec{}));
+    Put("mes/c/original.xml", AuthorisedFile(NoteSpec{}));
+    entries.push_back({"dentro.zip", WriteArchive(ArchiveFormat::zipDeflated,
+                                                  {{"x.xml", NoteFile(Rejected())}})});
+    const std::string zip = Put("mes.zip", WriteArchive(ArchiveFormat::zipDeflated, entries));
+    const std::vector<std::string> operands = {Dir() + "/mes", zip, Dir() + "/falta.xml"};
+    for (const std::vector<std::string>& form :
+         {std::vector<std::string>{"--check"}, {"--check", "--json"}, {"--check", "--csv"}}) {
+        std::vector<std::string> one = form;
+        one.insert(one.end(), {"--jobs", "1"});
+        one.insert(one.end(), operands.begin(), operands.end());
+        std::vector<std::string> eight = form;
+        eight.insert(eight.end(), {"--jobs", "8"});
+        eight.insert(eight.end(), operands.begin(), operands.end());
+        const Result a = Cfop(one);
+        const Result b = Cfop(eight);
+        SCOPED_TRACE(form.back());
+        EXPECT_EQ(a.exitCode, 2);
+        EXPECT_EQ(b.exitCode, a.exitCode);
+        EXPECT_EQ(b.out, a.out);
+        EXPECT_EQ(b.err, a.err);
+        EXPECT_GT(a.out.size() + a.err.size(), 5000u);
+    }
+}
 
 } // namespace

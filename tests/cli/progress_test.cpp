@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <utility>
 #include <string>
 
 namespace {
@@ -152,33 +153,41 @@ TEST(CfopProgress, TextOfTheTotalAndCutToTheTerminal)
     EXPECT_EQ(ProgressLine::Text(p, 1), "");
 }
 
+// With one job the files are read one after another and their total is never known; with more,
+// the walk is done before the first is handed over here, and the line says of how many.
 TEST(CfopProgress, ACheckThatTakesLongShowsItsProgress)
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("cfop-progress-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir);
-    std::vector<std::string> args = {"--check"};
-    for (const char* name : {"a.xml", "b.xml", "c.xml"}) {
-        args.push_back((dir / name).generic_string());
-        std::ofstream(args.back()) << "<NFe";
+    for (const auto& [jobs, of] : {std::pair{"1", ""}, std::pair{"2", " of 3"}}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("cfop-progress-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        std::vector<std::string> args = {"--check", "--jobs", jobs};
+        for (const char* name : {"a.xml", "b.xml", "c.xml"}) {
+            args.push_back((dir / name).generic_string());
+            std::ofstream(args.back()) << "<NFe";
+        }
+        FakeTerminal terminal;
+        terminal.step = 700ms; // each file takes as long as a look at the clock
+        const std::vector<std::string_view> arguments(args.begin(), args.end());
+        const int status = cfopcli::RunCfop(arguments, std::chrono::year(2026) / 1 / 1, terminal);
+        std::filesystem::remove_all(dir);
+        EXPECT_EQ(status, 2);
+        const std::string error =
+            ": cut short at line 1, column 5: the file ends before its elements are closed\n";
+        // Started at 0 ms: the first file at 700 ms shows nothing, the second at 1400 ms does,
+        // the third redraws; the line is taken away before the answers, written once every file
+        // is read.
+        const std::string drawn =
+            "\rcfop: 2" + std::string(of) + " files, 0 notes read, 0 rejected, 2 could not be read";
+        const std::string clear = "\r" + std::string(drawn.size() - 1, ' ') + "\r";
+        EXPECT_EQ(terminal.err,
+                  drawn + "\rcfop: 3" + of +
+                      " files, 0 notes read, 0 rejected, 3 could not be read" + clear + "cfop: " +
+                      args[3] + error + "cfop: " + args[4] + error + "cfop: " + args[5] + error +
+                      "cfop: 0 notes checked (0 NF-e, 0 NFC-e), 0 rejected, 3 files could not be "
+                      "read\n");
     }
-    FakeTerminal terminal;
-    terminal.step = 700ms; // each file takes as long as a look at the clock
-    const std::vector<std::string_view> arguments(args.begin(), args.end());
-    const int status = cfopcli::RunCfop(arguments, std::chrono::year(2026) / 1 / 1, terminal);
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(status, 2);
-    const std::string error =
-        ": cut short at line 1, column 5: the file ends before its elements are closed\n";
-    // Started at 0 ms: the first file at 700 ms shows nothing, the second at 1400 ms does, the
-    // third redraws; the line is taken away before the answers, written once every file is read.
-    const std::string drawn = "\rcfop: 2 files, 0 notes read, 0 rejected, 2 could not be read";
-    const std::string clear = "\r" + std::string(drawn.size() - 1, ' ') + "\r";
-    EXPECT_EQ(
-        terminal.err,
-        drawn + "\rcfop: 3 files, 0 notes read, 0 rejected, 3 could not be read" + clear +
-            "cfop: " + args[1] + error + "cfop: " + args[2] + error + "cfop: " + args[3] + error +
-            "cfop: 0 notes checked (0 NF-e, 0 NFC-e), 0 rejected, 3 files could not be read\n");
 }
 
 } // namespace

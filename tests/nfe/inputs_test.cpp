@@ -15,10 +15,15 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,7 +150,7 @@ TEST_F(Inputs, EachFailureHasItsKindAndTheFilesAfterItAreRead)
          "cut short at line 1, column 5: the file ends before its elements are closed"},
         {"evento.xml", std::string("<procEventoNFe xmlns=\"") + kNamespace + "\"/>",
          ReadFailure::emptyBatch, "procEventoNFe holds no evento"},
-        {"lote.xml", brokenBatch, ReadFailure::noInfNFe, "NFe has no infNFe"},
+        {"lote.xml", brokenBatch, ReadFailure::noInfNFe, "NFe 2: NFe has no infNFe"},
     };
     std::vector<std::string> operands;
     for (const auto& c : cases) {
@@ -574,3 +579,179 @@ TEST_F(Inputs, WhatFollowsTheRootUtf16WithoutAMarkAndFilesCutShort)
 }
 
 } // namespace
+
+// Everything a file handed over holds, on one line, to compare runs with each other.
+std::string Described(const CheckedFile& file)
+{
+    std::string line = file.name + ":";
+    if (file.failure)
+        line += " failure " + std::to_string(static_cast<int>(*file.failure)) + " " + file.error;
+    for (const cfop::nfe::CheckedNote& n : file.notes) {
+        line += " [" + n.key + (n.nfce ? " nfce" : "") + (n.checked ? " checked " : " ") +
+                cfop::FormatIsoDate(n.day) + " " + std::to_string(static_cast<int>(n.dayFrom)) +
+                " " + std::to_string(static_cast<int>(n.authorisation)) + " " +
+                std::to_string(n.protocolStatus.value_or(-1));
+        for (const cfop::nfe::UnreadField& u : n.unread)
+            line += " unread " + std::to_string(static_cast<int>(u.field)) + " " + u.value;
+        for (const cfop::nfe::Rejection& r : n.rejections)
+            line += " " + std::string(r.rule->id) + "@" + std::to_string(r.item.value_or(0));
+        line += "]";
+    }
+    for (const cfop::nfe::Event& e : file.events)
+        line += " event " + e.key + " " + std::to_string(e.type) + " " +
+                std::to_string(e.answer.value_or(-1));
+    return line;
+}
+
+// A month as offices get it, more files than the window of eight jobs holds: folders, a zip with
+// a folder, a zip inside and a damaged entry, a zip named as a note, broken files, events, a note
+// twice and NFC-e.
+std::vector<std::string>
+PutMonth(const std::function<std::string(const std::string&, const std::string&)>& put)
+{
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < 70; ++i) {
+        NoteSpec note = i % 3 == 0 ? Rejected() : NoteSpec{};
+        note.key = FakeKey(1000 + i);
+        if (i % 7 == 0) {
+            note.mod = "65";
+            note.key[21] = '6';
+            note.key[22] = '5';
+        }
+        const std::string name =
+            std::string(1, static_cast<char>('a' + i % 5)) + "/" + std::to_string(100 + i) + ".xml";
+        const std::string bytes = i % 4 == 0 ? AuthorisedFile(note) : NoteFile(note);
+        put("pasta/" + name, bytes);
+        entries.push_back({"2026-12/" + name, bytes});
+    }
+    put("pasta/b/quebrada.xml", "<NFe><infNFe>");
+    put("pasta/c/vazia.xml", "");
+    put("pasta/d/evento.xml", EventFile(EventSpec{FakeKey(1001)}));
+    put("pasta/e/copia.xml", NoteFile(NoteSpec{}));
+    put("pasta/e/copia-2.xml", AuthorisedFile(NoteSpec{}));
+    const std::vector<ArchiveEntry> inner = {{"x.xml", NoteFile(Rejected())},
+                                             {"y.xml", "<nfeProc"}};
+    entries.push_back({"2026-12/dentro.zip", WriteArchive(ArchiveFormat::zipDeflated, inner)});
+    entries.push_back({"2026-12/evento.xml", EventFile(EventSpec{FakeKey(1004)})});
+    entries.push_back({"leia-me.txt", "not a note"});
+    put("pasta/mes.zip", WriteArchive(ArchiveFormat::zipDeflated, entries));
+    put("pasta/a/zip.xml", WriteArchive(ArchiveFormat::zipStored, inner));
+    put("pasta/quebrado.zip", "PK\x03\x04 not really");
+    return {put("primeira.xml", NoteFile(Rejected())), put("pasta", ""), put("nada.xml", "x"),
+            put("mes.tar.gz", WriteArchive(ArchiveFormat::tarGz, entries))};
+}
+
+// Whatever the number of jobs, the same files in the same order with the same answers, and the
+// same counts: the walk, the archives and the order of handing over are the caller's thread's.
+TEST_F(Inputs, EveryNumberOfJobsHandsOverTheSameFilesInTheSameOrder)
+{
+    std::vector<std::string> operands =
+        PutMonth([this](const std::string& name, const std::string& bytes) {
+            if (name == "pasta")
+                return Dir() + "/pasta";
+            return Put(name, bytes);
+        });
+    operands.push_back(Dir() + "/falta.xml");
+    const std::vector<std::string_view> views(operands.begin(), operands.end());
+    const cfop::nfe::CheckDay day{std::nullopt, cfop::Day(2026, 6, 1)};
+    const auto run = [&](unsigned jobs, std::vector<std::string>& lines) {
+        cfop::nfe::CheckSettings settings;
+        settings.jobs = jobs;
+        std::vector<long> totals;
+        long progressed = 0;
+        settings.progress = [&](const cfop::nfe::Progress& p) {
+            progressed = p.files;
+            if (p.totalFiles)
+                totals.push_back(*p.totalFiles);
+        };
+        const CheckCounts counts = cfop::nfe::CheckInputs(
+            views, day, [&](const CheckedFile& file) { lines.push_back(Described(file)); },
+            settings);
+        EXPECT_EQ(progressed, static_cast<long>(lines.size()));
+        // Once the walk is done and no archive is ahead, the total is known, and right.
+        EXPECT_EQ(totals.empty(), jobs == 1);
+        EXPECT_EQ(std::count(totals.begin(), totals.end(), static_cast<long>(lines.size())),
+                  static_cast<long>(totals.size()));
+        return counts;
+    };
+    std::vector<std::string> one;
+    const CheckCounts counts = run(1, one);
+    ASSERT_GT(one.size(), 150u);
+    EXPECT_EQ(counts.unreadable, 8);
+    for (const unsigned jobs : {2U, 3U, 8U}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        std::vector<std::string> lines;
+        const CheckCounts n = run(jobs, lines);
+        EXPECT_EQ(lines, one);
+        EXPECT_EQ(n.checked, counts.checked);
+        EXPECT_EQ(n.nfce, counts.nfce);
+        EXPECT_EQ(n.rejected, counts.rejected);
+        EXPECT_EQ(n.unreadable, counts.unreadable);
+    }
+}
+
+// With several jobs a cancel stops the workers and the handing over at once: what was handed over
+// is the start of what one job hands over, in a folder and in an archive alike.
+TEST_F(Inputs, CancelWithSeveralJobsHandsOverAPrefix)
+{
+    const std::vector<std::string> operands =
+        PutMonth([this](const std::string& name, const std::string& bytes) {
+            if (name == "pasta")
+                return Dir() + "/pasta";
+            return Put(name, bytes);
+        });
+    const std::vector<std::string_view> views(operands.begin(), operands.end());
+    const cfop::nfe::CheckDay day{std::nullopt, cfop::Day(2026, 6, 1)};
+    std::vector<std::string> all;
+    cfop::nfe::CheckInputs(views, day,
+                           [&](const CheckedFile& file) { all.push_back(Described(file)); });
+    // Once in the folder, once in the archive inside it, once in the last operand's archive.
+    for (const std::size_t at : {std::size_t{10}, std::size_t{90}, all.size() - 20}) {
+        SCOPED_TRACE("cancelled at " + std::to_string(at));
+        std::atomic<bool> cancel{false};
+        cfop::nfe::CheckSettings settings;
+        settings.jobs = 4;
+        settings.cancel = &cancel;
+        std::vector<std::string> lines;
+        const CheckCounts counts = cfop::nfe::CheckInputs(
+            views, day,
+            [&](const CheckedFile& file) {
+                lines.push_back(Described(file));
+                if (lines.size() == at)
+                    cancel = true;
+            },
+            settings);
+        EXPECT_EQ(lines,
+                  std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(at)));
+        EXPECT_LE(counts.checked, static_cast<long>(at));
+    }
+}
+
+// A visitor that throws (a failed write) ends the run there with its exception, the workers
+// stopped and joined, whatever is still on its way.
+TEST_F(Inputs, AVisitorThatThrowsStopsTheRun)
+{
+    const std::vector<std::string> operands =
+        PutMonth([this](const std::string& name, const std::string& bytes) {
+            if (name == "pasta")
+                return Dir() + "/pasta";
+            return Put(name, bytes);
+        });
+    const std::vector<std::string_view> views(operands.begin(), operands.end());
+    const cfop::nfe::CheckDay day{std::nullopt, cfop::Day(2026, 6, 1)};
+    for (const std::size_t at : {std::size_t{1}, std::size_t{5}, std::size_t{100}}) {
+        SCOPED_TRACE("thrown at " + std::to_string(at));
+        cfop::nfe::CheckSettings settings;
+        settings.jobs = 8;
+        std::size_t handed = 0;
+        EXPECT_THROW(cfop::nfe::CheckInputs(
+                         views, day,
+                         [&](const CheckedFile&) {
+                             if (++handed == at)
+                                 throw std::runtime_error("disk full");
+                         },
+                         settings),
+                     std::runtime_error);
+        EXPECT_EQ(handed, at);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -347,8 +348,15 @@ TEST(Reader, RefusesWhatIsNoNfeWithOneMessageAndItsKind)
          ReadFailure::emptyBatch},
         {"empty batch", "<enviNFe" + ns + "><idLote>1</idLote></enviNFe>", "enviNFe holds no NFe",
          ReadFailure::emptyBatch},
+        // A bad note of a batch is named by its place in it.
         {"batch with a note without infNFe", "<enviNFe" + ns + ">" + note + "<NFe/></enviNFe>",
-         "NFe has no infNFe", ReadFailure::noInfNFe},
+         "NFe 2: NFe has no infNFe", ReadFailure::noInfNFe},
+        {"batch whose first note is bad", "<enviNFe" + ns + "><NFe/>" + note + "</enviNFe>",
+         "NFe 1: NFe has no infNFe", ReadFailure::noInfNFe},
+        {"batch whose third note has an old layout",
+         "<enviNFe" + ns + ">" + note + note + "<NFe><infNFe versao=\"2.00\"/></NFe></enviNFe>",
+         "NFe 3: layout version \"2.00\" is not read (4.00 and 3.10 are)",
+         ReadFailure::unsupportedLayout},
         {"layout 2.00", "<NFe" + ns + "><infNFe versao=\"2.00\"/></NFe>",
          "layout version \"2.00\" is not read (4.00 and 3.10 are)", ReadFailure::unsupportedLayout},
         {"no layout version", "<NFe" + ns + "><infNFe/></NFe>",
@@ -514,6 +522,63 @@ TEST(Reader, TheProtocolTellsWhetherTheNoteWasAuthorised)
     EXPECT_EQ(mismatch.failure, ReadFailure::protocolMismatch);
     EXPECT_EQ(mismatch.error,
               "the protocol (protNFe) is for note " + FakeKey(7) + ", not for " + NoteSpec{}.key);
+}
+
+} // namespace
+
+namespace {
+
+// A field's value is all its text: comments and processing instructions between its pieces are
+// left out, CDATA is text, in the fields the rules read, the events' and the amounts alike.
+TEST(Reader, AFieldsValueIsAllItsText)
+{
+    const struct
+    {
+        const char* written;
+        std::optional<int> cfop;
+        const char* cfopWritten;
+    } cases[] = {
+        {"11<!--x-->02", 1102, ""},
+        {"<![CDATA[1102]]>", 1102, ""},
+        {"1<![CDATA[10]]>2", 1102, ""},
+        {"11<?pi x?>02", 1102, ""},
+        {"<!--a-->1<!--b-->1<?c?>0<![CDATA[]]>2<!--d-->", 1102, ""},
+        {"11<!--x-->020", std::nullopt, "11020"}, // joined first, then found to be no CFOP
+        {"<!--only a comment-->", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        NoteSpec n;
+        n.items = {Item(c.written, "6109<![CDATA[1000]]>")};
+        n.items[0].icms = "<ICMS00><orig>0</orig><CST>0<!--x-->0</CST></ICMS00>";
+        n.issuerUf = "S<?x?>P";
+        const auto read = ReadNotes(NoteFile(n));
+        ASSERT_EQ(read.error, "");
+        const cfop::nfe::Note& note = read.notes.at(0);
+        const cfop::nfe::Item& item = note.items.at(0);
+        EXPECT_EQ(item.cfop, c.cfop);
+        EXPECT_EQ(item.cfopWritten, c.cfopWritten);
+        EXPECT_EQ(item.ncm, "61091000");
+        EXPECT_EQ(item.icmsCst, "00");
+        EXPECT_EQ(note.issuerUf, "SP");
+        EXPECT_TRUE(note.unread.empty());
+    }
+
+    EventSpec event;
+    event.type = "1101<!--x-->11";
+    event.answer = "<![CDATA[135]]>";
+    const auto events = ReadNotes(EventFile(event));
+    ASSERT_EQ(events.error, "");
+    EXPECT_EQ(events.events.at(0).type, 110111);
+    EXPECT_EQ(events.events.at(0).answer, 135);
+
+    NoteSpec withAmounts;
+    withAmounts.items[0].prodExtra = "<vProd>10<!--x-->0.00</vProd><indTot><![CDATA[1]]></indTot>";
+    const auto amounts = ReadNotes(NoteFile(withAmounts), cfop::nfe::ReadOptions{.amounts = true});
+    ASSERT_EQ(amounts.error, "");
+    const cfop::nfe::NoteAmounts& read = amounts.notes.at(0).amounts.value();
+    EXPECT_EQ(read.problem, "");
+    EXPECT_EQ(read.items.at(0)[cfop::nfe::ItemField::vProd], 10000);
 }
 
 } // namespace
