@@ -26,7 +26,10 @@ else()
         $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
     set(LUMETRA_STRICT_WARNING_OPTIONS
         -Wconversion -Wsign-conversion -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
-        $<$<BOOL:${LUMETRA_WERROR}>:-Werror>)
+        $<$<BOOL:${LUMETRA_WERROR}>:-Werror>
+        # GCC 12 at -O3 (the Windows build) also finds an optional string of a test's inputs
+        # "maybe uninitialized" inside libstdc++'s destructor: a warning still, not an error.
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-error=maybe-uninitialized>)
 endif()
 
 get_filename_component(LUMETRA_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
