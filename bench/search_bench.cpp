@@ -1,8 +1,8 @@
 // Times the code search on its three kinds of input, the catalogue lookup it relies on, and the
 // lookups of each edition on a date.
-#include "core/catalogue.h"
-#include "core/edition.h"
-#include "core/search.h"
+#include "lumetra/cfop/catalogue.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/search.h"
 
 #include <benchmark/benchmark.h>
 

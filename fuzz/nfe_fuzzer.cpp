@@ -19,11 +19,11 @@
 // that cannot be read gives one message of one line of UTF-8 with its kind.
 // The seeds in corpus-nfe/ are synthetic notes, events and archives of them, so mutations reach
 // the rules, the reading of events and libarchive's readers.
-#include "core/utf8.h"
+#include "lumetra/cfop/utf8.h"
+#include "lumetra/nfe/month.h"
+#include "lumetra/nfe/reader.h"
+#include "lumetra/nfe/rules.h"
 #include "nfe/archive.h"
-#include "nfe/month.h"
-#include "nfe/reader.h"
-#include "nfe/rules.h"
 
 #include <algorithm>
 #include <cstddef>

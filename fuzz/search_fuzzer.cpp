@@ -5,8 +5,8 @@
 //
 // Input layout: two code points (the decimal and the thousands separator, decoded leniently so
 // that surrogates, values beyond U+10FFFF and stray bytes occur as well), then the code text.
-#include "core/edition.h"
-#include "core/search.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/search.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,10 +2,10 @@
 // (one buffer), its notes read and checked; with --summary their amounts read too, each note
 // added to a summer and the summary written as JSON at the end.
 // Usage: summary_pass [--summary] FOLDER
-#include "nfe/reader.h"
-#include "nfe/rules.h"
-#include "nfe/summary.h"
-#include "nfe/summary_format.h"
+#include "lumetra/nfe/reader.h"
+#include "lumetra/nfe/rules.h"
+#include "lumetra/nfe/summary.h"
+#include "lumetra/nfe/summary_format.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 
 #include "ui_unit1.h"
 
-#include "core/edition.h"
-#include "core/search.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/search.h"
 #include "lumetra_version.h"
 #include "platform/application.h"
 #include "platform/controls.h"

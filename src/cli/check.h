@@ -4,7 +4,7 @@
 #pragma once
 
 #include "json_output.h"
-#include "nfe/month.h"
+#include "lumetra/nfe/month.h"
 #include "options.h"
 
 #include <string>

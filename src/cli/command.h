@@ -4,7 +4,7 @@
 #pragma once
 
 #include "console.h"
-#include "core/edition.h"
+#include "lumetra/cfop/edition.h"
 
 #include <span>
 #include <string_view>

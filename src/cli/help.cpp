@@ -2,9 +2,9 @@
 // the options and the JSON objects come from the tables of modes and options; the rest is
 // written here. Each block and each row's text is a message of its own, so a translation follows
 // the table as it grows.
-#include "core/edition.h"
-#include "core/utf8.h"
 #include "i18n.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/utf8.h"
 #include "lumetra_version.h"
 #include "modes.h"
 #include "output.h"

@@ -2,7 +2,7 @@
 // through cfop's output buffer.
 #pragma once
 
-#include "nfe/json_writer.h"
+#include "lumetra/nfe/json_writer.h"
 #include "output.h"
 
 namespace cfopcli {

@@ -1,9 +1,9 @@
 // The listings: the codes whose description (and, with --search-notes, note) holds every word
 // searched, and the whole tree; as text or as JSON.
-#include "core/edition.h"
-#include "core/word_search.h"
 #include "i18n.h"
 #include "json_output.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/word_search.h"
 #include "modes.h"
 #include "output.h"
 

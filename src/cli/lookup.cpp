@@ -1,12 +1,12 @@
 // The lookup: codes given as arguments or read from standard input, one answer per code in the
 // order given, as text, with the official notes (--note) or as JSON.
-#include "core/edition.h"
-#include "core/text.h"
 #include "i18n.h"
 #include "json_output.h"
 #include "line_reader.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/text.h"
+#include "lumetra/nfe/table.h"
 #include "modes.h"
-#include "nfe/table.h"
 #include "output.h"
 #include "wrap.h"
 

@@ -3,8 +3,8 @@
 // (edition 2024) or from the window's table (edition window, whose output is that of earlier
 // versions, byte for byte); it checks the CFOPs of NF-e notes against the authorisation rules.
 #include "command.h"
-#include "core/date.h"
 #include "i18n.h"
+#include "lumetra/cfop/date.h"
 #include "terminal.h"
 
 #include <string_view>

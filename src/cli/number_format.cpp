@@ -2,7 +2,7 @@
 // leaves the process's locale alone), the user's regional settings on Windows.
 #include "number_format.h"
 
-#include "core/utf8.h"
+#include "lumetra/cfop/utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -5,9 +5,9 @@
 // refuses.
 #include "options.h"
 
-#include "core/word_search.h"
 #include "i18n.h"
 #include "json_output.h"
+#include "lumetra/cfop/word_search.h"
 #include "modes.h"
 
 #include <algorithm>

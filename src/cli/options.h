@@ -2,8 +2,8 @@
 // touches nothing outside (no streams, no clock), so every combination is tested in-process.
 #pragma once
 
-#include "core/edition.h"
 #include "i18n.h"
+#include "lumetra/cfop/edition.h"
 
 #include <span>
 #include <string>

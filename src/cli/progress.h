@@ -4,7 +4,7 @@
 // test drives it with a clock of its own.
 #pragma once
 
-#include "nfe/check_settings.h"
+#include "lumetra/nfe/check_settings.h"
 
 #include <chrono>
 #include <optional>

@@ -3,14 +3,14 @@
 // The library reads the amounts with the notes (CheckSettings::amounts), resolves which notes
 // stand and sums them (Month::Summarise); this says on standard error what was not summed and
 // why, writes the totals in the form asked for and sets the exit status.
-#include "nfe/summary.h"
+#include "lumetra/nfe/summary.h"
 #include "check.h"
 #include "i18n.h"
 #include "json_output.h"
+#include "lumetra/nfe/amount.h"
+#include "lumetra/nfe/month.h"
+#include "lumetra/nfe/summary_format.h"
 #include "modes.h"
-#include "nfe/amount.h"
-#include "nfe/month.h"
-#include "nfe/summary_format.h"
 #include "number_format.h"
 #include "output.h"
 

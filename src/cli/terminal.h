@@ -3,7 +3,7 @@
 // bytes of the standard streams.
 #pragma once
 
-#include "core/edition.h"
+#include "lumetra/cfop/edition.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
 // Greedy wrapping: as many words on a line as fit.
 #include "wrap.h"
 
-#include "core/utf8.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 // The window's catalogue operations, answered from edition "window" (see edition.h).
-#include "core/catalogue.h"
+#include "lumetra/cfop/catalogue.h"
 
-#include "core/edition.h"
+#include "lumetra/cfop/edition.h"
 
 namespace cfop {
 

@@ -1,7 +1,7 @@
 // Reading and writing days as YYYY-MM-DD.
-#include "core/date.h"
+#include "lumetra/cfop/date.h"
 
-#include "core/text.h"
+#include "lumetra/cfop/text.h"
 
 #include <ctime>
 

@@ -1,8 +1,8 @@
 // The operations every edition answers, on the tables its source file derived at compile time.
-#include "core/edition.h"
+#include "lumetra/cfop/edition.h"
 
 #include "core/edition_tree.h"
-#include "core/text.h"
+#include "lumetra/cfop/text.h"
 
 #include <algorithm>
 #include <array>

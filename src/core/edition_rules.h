@@ -10,8 +10,8 @@
 // constant-evaluated context).
 #pragma once
 
-#include "core/edition.h"
-#include "core/utf8.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <algorithm>
 #include <array>

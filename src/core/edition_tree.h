@@ -3,8 +3,8 @@
 // edition's source file asserts those, then builds its tables here and asserts the tree's shape.
 #pragma once
 
-#include "core/edition.h"
 #include "core/edition_rules.h"
+#include "lumetra/cfop/edition.h"
 
 #include <array>
 #include <cstddef>

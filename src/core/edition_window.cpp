@@ -4,7 +4,7 @@
 // build with the code of its first bad line.
 #include "core/edition_rules.h"
 #include "core/edition_tree.h"
-#include "core/text.h"
+#include "lumetra/cfop/text.h"
 
 #include <algorithm>
 #include <iterator>

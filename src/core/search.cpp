@@ -1,11 +1,11 @@
 // The code search and its number conversion. The conversion validates the text itself and computes
 // the value with std::from_chars, never with strtod: the GUI toolkit switches the C library's
 // numeric locale to the user's, and the separators here are the user's own anyway.
-#include "core/search.h"
+#include "lumetra/cfop/search.h"
 
-#include "core/catalogue.h"
-#include "core/text.h"
-#include "core/utf8.h"
+#include "lumetra/cfop/catalogue.h"
+#include "lumetra/cfop/text.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <charconv>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Folding and matching for the word search.
-#include "core/word_search.h"
+#include "lumetra/cfop/word_search.h"
 
-#include "core/text.h"
-#include "core/utf8.h"
+#include "lumetra/cfop/text.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <algorithm>
 

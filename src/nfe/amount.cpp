@@ -1,5 +1,5 @@
 // Parsing and writing exact amounts: digit by digit, by the layout's patterns.
-#include "nfe/amount.h"
+#include "lumetra/nfe/amount.h"
 
 namespace cfop::nfe {
 namespace {

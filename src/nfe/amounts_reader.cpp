@@ -4,8 +4,8 @@
 // not an amount becomes the note's problem.
 #include "nfe/amounts_reader.h"
 
-#include "core/utf8.h"
-#include "nfe/amount.h"
+#include "lumetra/cfop/utf8.h"
+#include "lumetra/nfe/amount.h"
 #include "nfe/xml_value.h"
 
 #include <bitset>

@@ -2,8 +2,8 @@
 // each item hands over, so that asking for the amounts costs no second walk of the items.
 #pragma once
 
-#include "nfe/amounts.h"
-#include "nfe/note.h"
+#include "lumetra/nfe/amounts.h"
+#include "lumetra/nfe/note.h"
 
 #include <bitset>
 #include <string>

@@ -8,7 +8,7 @@
 // any other order takes a pass for every kMaxHeldBytes of entries out of place at most.
 #include "nfe/archive.h"
 
-#include "core/utf8.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <archive.h>
 #include <archive_entry.h>

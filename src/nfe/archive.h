@@ -3,7 +3,7 @@
 // with its name as shown ("month.zip!/2026-12/nota.xml"). Private to the source of inputs.
 #pragma once
 
-#include "nfe/reader.h"
+#include "lumetra/nfe/reader.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // The rows of a check's CSV, in the columns of check_csv.h.
-#include "nfe/check_csv.h"
+#include "lumetra/nfe/check_csv.h"
 
-#include "core/date.h"
-#include "nfe/csv_writer.h"
-#include "nfe/rules.h"
+#include "lumetra/cfop/date.h"
+#include "lumetra/nfe/csv_writer.h"
+#include "lumetra/nfe/rules.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 // The objects of a check's JSON, in the members check_report.h lists.
-#include "nfe/check_report.h"
+#include "lumetra/nfe/check_report.h"
 
-#include "nfe/rules.h"
+#include "lumetra/nfe/rules.h"
 
 #include <string>
 

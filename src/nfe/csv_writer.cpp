@@ -1,7 +1,7 @@
 // The quoting of RFC 4180: only where a field needs it, so plain values stay as they read.
-#include "nfe/csv_writer.h"
+#include "lumetra/nfe/csv_writer.h"
 
-#include "core/utf8.h"
+#include "lumetra/cfop/utf8.h"
 
 namespace cfop::nfe {
 

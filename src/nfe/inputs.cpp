@@ -2,10 +2,10 @@
 // before it is handed over: with one job one file at a time into one buffer kept for the whole
 // run; with more, on worker threads, each with its own buffer, while the caller's thread walks
 // the folders, reads the archives and hands the files over in their order.
-#include "nfe/inputs.h"
+#include "lumetra/nfe/inputs.h"
 
-#include "core/text.h"
-#include "core/utf8.h"
+#include "lumetra/cfop/text.h"
+#include "lumetra/cfop/utf8.h"
 #include "nfe/archive.h"
 #include "nfe/system_error.h"
 

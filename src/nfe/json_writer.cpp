@@ -1,7 +1,7 @@
 // The JSON writer: strings escaped in runs, numbers through to_chars, no JSON value built.
-#include "nfe/json_writer.h"
+#include "lumetra/nfe/json_writer.h"
 
-#include "core/utf8.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <charconv>
 

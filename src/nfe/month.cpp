@@ -1,6 +1,6 @@
 // Resolving a month's notes: copies by access key, cancellations by the events of any file,
 // denials by each note's own protocol.
-#include "nfe/month.h"
+#include "lumetra/nfe/month.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,13 +1,13 @@
 // Reading a file's notes with pugixml: no DTD processing and no external entities by design, the
 // whole document in memory (bounded by kMaxFileBytes), then the fields the rules need copied out.
-#include "nfe/reader.h"
+#include "lumetra/nfe/reader.h"
 
 #include "nfe/amounts_reader.h"
 #include "nfe/xml_value.h"
 
-#include "core/edition.h"
-#include "core/text.h"
-#include "core/utf8.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/text.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <pugixml.hpp>
 

@@ -1,9 +1,9 @@
 // The rules' versions, embedded from data/nfe-cfop-rules.tsv, and one predicate per version. The
 // compiler matches the two: a row of the file without a predicate, or a predicate without a row,
 // fails the build, and so do a rule's versions that overlap or leave a gap between them.
-#include "nfe/rules.h"
+#include "lumetra/nfe/rules.h"
 
-#include "nfe/table.h"
+#include "lumetra/nfe/table.h"
 
 #include <algorithm>
 #include <array>

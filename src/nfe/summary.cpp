@@ -10,7 +10,7 @@
 // our reading of the field's own definition ("deduz do valor do item"), not a text of the guide.
 // ST collected earlier (CST 60, CSOSN 500) is in vICMSSTRet and its kin, which are not read, so it
 // never becomes ST of the operation. IBS, CBS and IS stay out of every EFD value.
-#include "nfe/summary.h"
+#include "lumetra/nfe/summary.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Writing the summary as JSON, CSV and text.
-#include "nfe/summary_format.h"
+#include "lumetra/nfe/summary_format.h"
 
-#include "core/edition.h"
-#include "core/utf8.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <algorithm>
 

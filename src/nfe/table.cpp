@@ -1,5 +1,5 @@
 // The NF-e table of CFOPs, embedded from data/nfe-cfop-table.tsv; the compiler checks its facts.
-#include "nfe/table.h"
+#include "lumetra/nfe/table.h"
 
 #include <algorithm>
 #include <array>

@@ -5,11 +5,11 @@
 // the order the window numbers them in as it adds them.
 #include "checkrun.h"
 
-#include "core/date.h"
-#include "nfe/check_csv.h"
-#include "nfe/check_report.h"
-#include "nfe/month.h"
-#include "nfe/rules.h"
+#include "lumetra/cfop/date.h"
+#include "lumetra/nfe/check_csv.h"
+#include "lumetra/nfe/check_report.h"
+#include "lumetra/nfe/month.h"
+#include "lumetra/nfe/rules.h"
 
 #include <string_view>
 

@@ -7,8 +7,8 @@
 // own here. Free of Qt; safe to run on a worker thread, one run per thread.
 #pragma once
 
-#include "nfe/inputs.h"
-#include "nfe/month.h"
+#include "lumetra/nfe/inputs.h"
+#include "lumetra/nfe/month.h"
 
 #include <atomic>
 #include <chrono>

@@ -11,7 +11,7 @@
 
 #include "checkrun.h"
 
-#include "nfe/month.h"
+#include "lumetra/nfe/month.h"
 
 #include <QObject>
 #include <QStringList>

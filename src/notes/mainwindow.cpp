@@ -8,7 +8,7 @@
 #include "models.h"
 #include "ui_mainwindow.h"
 
-#include "core/edition.h"
+#include "lumetra/cfop/edition.h"
 
 #include <QDeadlineTimer>
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 // The catalogue tree in the real window: what FillCfopTree puts into it, the state it starts
 // in, and its independence from the code search.
-#include "core/edition.h"
+#include "lumetra/cfop/edition.h"
 #include "platform/application.h"
 #include "platform/keypressedit.h"
 #include "platform/treeview.h"

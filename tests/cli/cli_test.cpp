@@ -4,11 +4,11 @@
 // case and accents, JSON read back strictly, and agreement with the window's search for every
 // code of the catalogue. Edition window answers exactly as cfop did before editions existed;
 // editions_test.cpp tests edition 2024.
-#include "core/edition.h"
-#include "core/search.h"
 #include "in_process.h"
 #include "json.h"
 #include "lines.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/search.h"
 #include "run_process.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the library, through the command's text and JSON output; bad option values; the notes on a
 // terminal and off it; the search of the notes. The command runs in-process, but for today's
 // date on the local clock and a real terminal, which need the program itself.
-#include "core/utf8.h"
+#include "lumetra/cfop/utf8.h"
 
 #include "cfop_data.h"
 #include "in_process.h"

@@ -1,7 +1,7 @@
 // cfop's translation layer in-process: Format fills C format strings as a translation may order
 // them, and InitTranslations changes the messages' locale alone.
-#include "core/utf8.h"
 #include "i18n.h"
+#include "lumetra/cfop/utf8.h"
 #include "progress.h"
 
 #include <gtest/gtest.h>

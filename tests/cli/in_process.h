@@ -6,7 +6,7 @@
 #pragma once
 
 #include "command.h"
-#include "core/date.h"
+#include "lumetra/cfop/date.h"
 #include "run_process.h"
 #include "terminal.h"
 

@@ -2,9 +2,9 @@
 // shown over the whole input space: every byte, every code point, every pair of bytes (which
 // holds every way a multi-byte sequence starts wrong), and the ill-formed sequences Unicode
 // names, each alone and between text.
-#include "nfe/json_writer.h"
+#include "lumetra/nfe/json_writer.h"
 
-#include "core/utf8.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <nlohmann/json.hpp>
 

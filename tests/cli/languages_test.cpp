@@ -1,9 +1,9 @@
 // cfop in English and in Brazilian Portuguese: the same cases run under C.UTF-8 and pt_BR.UTF-8
 // give byte for byte the same results (standard output, JSON, CSV, exit status), and the
 // messages on standard error and --help in the language asked for, --help within 80 columns.
-#include "core/date.h"
-#include "core/utf8.h"
 #include "lines.h"
+#include "lumetra/cfop/date.h"
+#include "lumetra/cfop/utf8.h"
 #include "note_template.h"
 #include "run_process.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "core/utf8.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <windows.h>
 #else

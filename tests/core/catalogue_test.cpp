@@ -1,8 +1,8 @@
 // Tests of the CFOP catalogue: the embedded table against the data file, the caption rule, the
 // tree walk and the catalogue's invariants.
-#include "core/catalogue.h"
-#include "core/edition.h"
-#include "core/utf8.h"
+#include "lumetra/cfop/catalogue.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/utf8.h"
 
 #include "cfop_data.h"
 

@@ -1,9 +1,9 @@
 // Tests of the catalogue editions: edition 2024 against its three data files read independently,
 // lookups on dates, headings, places and notes, the 2024 tree, dates, and edition window equal to
 // the window's catalogue operations node for node.
-#include "core/catalogue.h"
-#include "core/edition.h"
-#include "core/search.h"
+#include "lumetra/cfop/catalogue.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/search.h"
 
 #include "cfop_data.h"
 

@@ -9,7 +9,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "core/search.h"
+#include "lumetra/cfop/search.h"
 
 #include "cfop_data.h"
 

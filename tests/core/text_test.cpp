@@ -1,6 +1,6 @@
 // The ASCII character classes and conversions the core, the NF-e reader and cfop share: they must
 // not depend on a locale, and no text may overflow a number.
-#include "core/text.h"
+#include "lumetra/cfop/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the UTF-8 module: decoding with one U+FFFD per maximal ill-formed subpart, encoding of
 // every code point, and the same answers at compile time as at run time.
-#include "core/utf8.h"
+#include "lumetra/cfop/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the word search: folding of case and accents, splitting a query into words, and
 // matching every word.
-#include "core/word_search.h"
+#include "lumetra/cfop/word_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The CSV writer: the quoting of RFC 4180 on the fields that need it and on no other, and
 // UTF-8 out whatever bytes come in.
-#include "nfe/csv_writer.h"
+#include "lumetra/nfe/csv_writer.h"
 
 #include <gtest/gtest.h>
 

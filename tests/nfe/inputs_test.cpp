@@ -3,7 +3,7 @@
 // and rejections, the kinds of failure, and the counts; archives written with libarchive, and
 // folders that cannot be walked.
 #include "archive_writer.h"
-#include "nfe/inputs.h"
+#include "lumetra/nfe/inputs.h"
 #include "note_template.h"
 #include "note_variants.h"
 #include "temp_folder.h"

@@ -1,6 +1,6 @@
 // Tests of what a month holds: files as CheckInputs hands them over, built here directly, added in
 // order and resolved at the end; each note's final state, the file it points to, and the counts.
-#include "nfe/month.h"
+#include "lumetra/nfe/month.h"
 #include "note_template.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Reading files: each envelope, both layouts, the events and each note's protocol, and the files
 // that are no NF-e, each refused with one message that says what is wrong.
-#include "nfe/reader.h"
-#include "nfe/rules.h"
+#include "lumetra/nfe/reader.h"
+#include "lumetra/nfe/rules.h"
 #include "note_template.h"
 
 #include <gtest/gtest.h>

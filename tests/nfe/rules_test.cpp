@@ -2,9 +2,9 @@
 // one field each, with the exact rejections expected as (item, cStat) pairs, on the note's day or
 // on a day given. Every version of every rule rejects at least once and passes at the edge of
 // each of its exceptions and of its dates.
-#include "core/edition.h"
-#include "nfe/reader.h"
-#include "nfe/rules.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/nfe/reader.h"
+#include "lumetra/nfe/rules.h"
 #include "note_template.h"
 #include "note_variants.h"
 

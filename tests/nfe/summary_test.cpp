@@ -1,12 +1,12 @@
 // Totals per CFOP on synthetic notes (obviously fake numbers): exact amounts, the lines of one
 // note computed by hand for each kind of ICMS group, the W16-10 reconciliation, the summer's
 // subtotals and merging, and each format's exact bytes, the JSON and CSV read back.
-#include "core/edition.h"
-#include "core/utf8.h"
-#include "nfe/amount.h"
-#include "nfe/reader.h"
-#include "nfe/summary.h"
-#include "nfe/summary_format.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/utf8.h"
+#include "lumetra/nfe/amount.h"
+#include "lumetra/nfe/reader.h"
+#include "lumetra/nfe/summary.h"
+#include "lumetra/nfe/summary_format.h"
 #include "note_template.h"
 
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 // The NF-e table and the rules as the library answers them, against the data files read here on
 // their own, and against the table in force of the core.
-#include "core/edition.h"
-#include "nfe/rules.h"
-#include "nfe/table.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/nfe/rules.h"
+#include "lumetra/nfe/table.h"
 
 #include "cfop_data.h"
 

@@ -12,7 +12,7 @@
 #include "models.h"
 #include "note_template.h"
 
-#include "core/edition.h"
+#include "lumetra/cfop/edition.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -21,21 +21,46 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG
 file(GLOB_RECURSE config_files ${prefix}/*/LumetraCfopConfig.cmake)
 list(LENGTH config_files count)
 expect_equal("${count}" "1" "installed LumetraCfopConfig.cmake files")
-foreach(header core/catalogue.h core/search.h nfe/inputs.h nfe/reader.h nfe/rules.h)
-    if(NOT EXISTS ${prefix}/include/lumetra-cfop/${header})
-        message(FATAL_ERROR "header not installed: include/lumetra-cfop/${header}")
+# The headers under the project's name, the old paths as forwarders to them, and none of the
+# core's private headers.
+foreach(header lumetra/cfop/catalogue.h lumetra/cfop/edition.h lumetra/cfop/search.h
+        lumetra/nfe/inputs.h lumetra/nfe/reader.h lumetra/nfe/rules.h
+        lumetra-cfop/core/catalogue.h lumetra-cfop/core/search.h
+        lumetra-cfop/nfe/reader.h lumetra-cfop/nfe/rules.h)
+    if(NOT EXISTS ${prefix}/include/${header})
+        message(FATAL_ERROR "header not installed: include/${header}")
     endif()
 endforeach()
+file(READ ${prefix}/include/lumetra-cfop/core/edition.h forwarder)
+if(NOT forwarder MATCHES "Deprecated.*#include \"lumetra/cfop/edition\.h\"")
+    message(FATAL_ERROR "include/lumetra-cfop/core/edition.h is no forwarder:\n${forwarder}")
+endif()
+file(GLOB_RECURSE private_headers ${prefix}/include/*edition_rules.h ${prefix}/include/*edition_tree.h)
+if(private_headers)
+    message(FATAL_ERROR "private headers installed: ${private_headers}")
+endif()
 
 set(cfop ${prefix}/bin/cfop${CMAKE_EXECUTABLE_SUFFIX})
 run(${cfop} --edition window 5.102)
 expect_equal("${out}" "5102\tVenda de mercadoria adquirida ou recebida de terceiros\n"
              "installed cfop 5.102")
 
+# A consumer that has not moved to the new paths yet still builds.
+set(old_paths ${WORK_DIR}/old_paths.cpp)
+file(WRITE ${old_paths} "#include \"core/edition.h\"
+#include \"nfe/rules.h\"
+
+int main()
+{
+    return cfop::ParseCode(\"5.102\") == 5102 && !cfop::nfe::Rules().empty() ? 0 : 1;
+}
+")
+
 # Only the prefix may satisfy find_package: no package registry, no system folders.
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${consumer_build} -G ${GENERATOR}
     -DCMAKE_BUILD_TYPE=${CONFIG} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
     -DCMAKE_PREFIX_PATH=${prefix} -DLUMETRA_EXPECTED_VERSION=${VERSION}
+    -DLUMETRA_OLD_PATHS_SOURCE=${old_paths}
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF
     -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF)
 get_filename_component(config_dir ${config_files} DIRECTORY)
@@ -45,6 +70,9 @@ if(found EQUAL -1)
 endif()
 
 run(${CMAKE_COMMAND} --build ${consumer_build} --config ${CONFIG})
+
+file(GLOB_RECURSE old_paths_exe ${consumer_build}/old_paths${CMAKE_EXECUTABLE_SUFFIX})
+run(${old_paths_exe})
 
 file(GLOB_RECURSE consumer_exe ${consumer_build}/consumer${CMAKE_EXECUTABLE_SUFFIX})
 run(${consumer_exe})

@@ -114,6 +114,9 @@ endforeach()
 # --- The library's package ---------------------------------------------------------------------
 list_contents(dev ${dev_deb})
 foreach(entry
+        "-rw-r--r-- ./usr/include/lumetra/cfop/catalogue.h"
+        "-rw-r--r-- ./usr/include/lumetra/cfop/search.h"
+        "-rw-r--r-- ./usr/include/lumetra/nfe/reader.h"
         "-rw-r--r-- ./usr/include/lumetra-cfop/core/catalogue.h"
         "-rw-r--r-- ./usr/include/lumetra-cfop/core/search.h"
         "-rw-r--r-- ./usr/lib/cmake/LumetraCfop/LumetraCfopConfig.cmake"

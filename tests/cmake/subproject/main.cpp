@@ -1,5 +1,5 @@
 // Prints what the core answers for one code, for the test to compare.
-#include "core/search.h"
+#include "lumetra/cfop/search.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 // Checks a folder of notes through the installed cfopnfe alone, as a program of someone else's
 // would: one line per file (its name under the folder, then each rejection's rule and code, or
 // why it could not be read), then the counts.
-#include "nfe/inputs.h"
+#include "lumetra/nfe/inputs.h"
 
 #include <iostream>
 #include <string>

@@ -1,12 +1,12 @@
 // Uses every part of the installed library's interface once.
 #include "describe.h"
 
-#include "core/catalogue.h"
-#include "core/edition.h"
-#include "core/search.h"
-#include "nfe/reader.h"
-#include "nfe/rules.h"
-#include "nfe/table.h"
+#include "lumetra/cfop/catalogue.h"
+#include "lumetra/cfop/edition.h"
+#include "lumetra/cfop/search.h"
+#include "lumetra/nfe/reader.h"
+#include "lumetra/nfe/rules.h"
+#include "lumetra/nfe/table.h"
 
 std::string Describe(const std::string& code)
 {
