@@ -261,6 +261,8 @@ TEST_F(CfopSummary, WritesTheExactJsonCsvAndText)
                                   "VL_IPI          0.00  vProd         100.00");
 }
 
+// The user's locale as Linux gives it; Windows' regional settings are the system's own.
+#ifndef _WIN32
 TEST_F(CfopSummary, WritesNumbersAsTheUsersLocaleDoes)
 {
     const locale_t br = newlocale(LC_NUMERIC_MASK, "pt_BR.UTF-8", nullptr);
@@ -284,6 +286,7 @@ TEST_F(CfopSummary, WritesNumbersAsTheUsersLocaleDoes)
     // JSON and CSV stay in the one form scripts read.
     EXPECT_EQ(ParseJson(json.out)[0]["vl_opr"], "1234.56");
 }
+#endif
 
 TEST_F(CfopSummary, KeepsTheNotesOfTheIssuerAsked)
 {
