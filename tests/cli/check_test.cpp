@@ -140,7 +140,14 @@ TEST_F(CfopCheck, CsvRowPerRejectionOrUnreadableFileUnderOneHeader)
     NoteSpec n = Rejected();
     n.finNFe = "4";
     n.ideExtra = kReference;
+    // Windows takes no quote in a file name: there the name has a comma alone.
+#ifdef _WIN32
+    const std::string file = Put("nota, 1.xml", AuthorisedFile(n));
+    const std::string quoted = "\"" + Dir() + "/nota, 1.xml\"";
+#else
     const std::string file = Put("nota, \"1\".xml", AuthorisedFile(n));
+    const std::string quoted = "\"" + Dir() + "/nota, \"\"1\"\".xml\"";
+#endif
     const std::string broken = Put("quebrada.xml", "<NFe");
     NoteSpec whole;
     whole.key = FakeKey(2);
@@ -156,7 +163,6 @@ TEST_F(CfopCheck, CsvRowPerRejectionOrUnreadableFileUnderOneHeader)
                   "cfop: 2 notes checked (2 NF-e, 0 NFC-e), 2 rejected, 1 file could not "
                   "be read\n");
     // A name with a comma and quotes is quoted, its quotes doubled; a message with a comma too.
-    const std::string quoted = "\"" + Dir() + "/nota, \"\"1\"\".xml\"";
     EXPECT_EQ(r.out,
               kHeader + quoted + "," + n.key +
                   ",1,5102,,I08-140,,2026-09-16,327,mandatory,Rejeição: CFOP inválido para Nota "

@@ -81,7 +81,14 @@ TEST_F(CfopStreams, BothInOneFileEveryLineWholeAndInOrder)
     // The check: each unreadable file's line between the rejections of the files around it.
     std::vector<std::string> args = {"--check"};
     std::string want;
-    for (int i = 0; i < 600; ++i) {
+    // Windows cuts a command line at 32,767 characters: fewer names there.
+#ifdef _WIN32
+    constexpr int kFiles = 200;
+#else
+    constexpr int kFiles = 600;
+#endif
+    int missing = 0;
+    for (int i = 0; i < kFiles; ++i) {
         NoteSpec note = Rejected();
         note.key = FakeKey(i + 1); // each a note of its own: the same note twice is a copy
         args.push_back(Put("n" + std::to_string(i) + ".xml", NoteFile(note)));
@@ -91,10 +98,12 @@ TEST_F(CfopStreams, BothInOneFileEveryLineWholeAndInOrder)
         if (i % 7 == 0) {
             args.push_back((dir_ / ("missing" + std::to_string(i) + ".xml")).generic_string());
             want += "cfop: " + args.back() + ": cannot open: No such file or directory\n";
+            ++missing;
         }
     }
-    want +=
-        "cfop: 600 notes checked (600 NF-e, 0 NFC-e), 600 rejected, 86 files could not be read\n";
+    const std::string notes = std::to_string(kFiles);
+    want += "cfop: " + notes + " notes checked (" + notes + " NF-e, 0 NFC-e), " + notes +
+            " rejected, " + std::to_string(missing) + " files could not be read\n";
     r = runprocess::Run(kCfop, args, {}, nullptr, runprocess::Stderr::withStdout);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, want);
