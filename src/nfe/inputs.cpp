@@ -191,6 +191,9 @@ struct Slot
     bool archive =
         false;         // the file is an archive: read when its turn comes, on the caller's thread
     bool done = false; // under the lock
+    // Named as an archive among the operands' slots: asked once, since the name's bytes are
+    // taken from its path anew each time.
+    bool namedArchive = false;
     std::exception_ptr exception; // thrown while it was read: rethrown on the caller's thread
 };
 
@@ -508,9 +511,9 @@ private:
         while (levels_.back().size() >= window_)
             HandFront();
         Slot* added = slot.get();
-        if (levels_.size() == 1 && !added->input.name.empty() &&
-            detail::IsArchiveName(BytesOf(added->input.path.filename())))
-            ++archivesAhead_;
+        added->namedArchive = levels_.size() == 1 && !added->input.name.empty() &&
+                              detail::IsArchiveName(BytesOf(added->input.path.filename()));
+        archivesAhead_ += added->namedArchive;
         levels_.back().push_back(std::move(slot));
         if (work) {
             std::size_t waiting = 0;
@@ -549,8 +552,7 @@ private:
             throw Stopped{};
         if (slot->exception)
             std::rethrow_exception(slot->exception);
-        const bool named = levels_.size() == 1 && !slot->input.name.empty() &&
-                           detail::IsArchiveName(BytesOf(slot->input.path.filename()));
+        const bool named = slot->namedArchive;
         archivesAhead_ -= named;
         if (!slot->archive) {
             Hand(slot->file);

@@ -19,6 +19,15 @@ class XmlValue
 public:
     explicit XmlValue(const pugi::xml_node& element)
     {
+        // Three calls into pugixml for the usual one piece, rather than a walk over the children
+        // asking each its type: the first piece is the element's last child only when nothing
+        // follows it. A text node's value points into the parsed text, so two nodes never share
+        // it; where no text is at all, the empty view is the answer whichever way it is found.
+        const char* const first = element.child_value();
+        if (element.last_child().value() == first) {
+            view_ = first;
+            return;
+        }
         bool found = false;
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             const pugi::xml_node_type type = child.type();
