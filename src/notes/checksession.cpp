@@ -163,13 +163,14 @@ void CheckSession::Resolve()
     auto job = std::make_shared<Resolution>();
     job->source = month_;
     job->files = filesAdded_;
+    job->format = format_;
     monthShared_ = true;
     sinceResolving_ = {};
     resolving_ = job;
     resolver_ = std::thread([job] {
         auto month = std::make_shared<cfop::nfe::Month>(*job->source);
         month->Resolve();
-        MonthView view = ViewOf(*month);
+        MonthView view = ViewOf(*month, job->format.View());
         const std::lock_guard lock(job->mutex);
         job->month = std::move(month);
         job->view = std::move(view);
@@ -200,6 +201,9 @@ void CheckSession::TakeResolution()
     counts_.checked += sinceResolving_.checked;
     counts_.rejected += sinceResolving_.rejected;
     counts_.unreadable += sinceResolving_.unreadable;
+    leftOut_ = static_cast<long>(job->view.summary.leftOut);
+    notAddingUp_ = static_cast<long>(job->view.summary.notAddingUp);
+    notAuthorised_ = job->view.notAuthorised;
     // Files came in while this one ran: their resolution starts before this one is shown, so
     // the window does not take it for the last.
     if (resolveAgain_) {
@@ -230,6 +234,16 @@ std::string CheckSession::ReportJson() const
 std::string CheckSession::ReportCsv() const
 {
     return notes::ReportCsv(*Resolved());
+}
+
+std::string CheckSession::TotalsJson() const
+{
+    return notes::TotalsJson(*Resolved());
+}
+
+std::string CheckSession::TotalsCsv() const
+{
+    return notes::TotalsCsv(*Resolved());
 }
 
 void CheckSession::StopWorker()
@@ -278,6 +292,7 @@ void CheckSession::Clear()
     filesDone_ = filesTotal_ = 0;
     notesRead_ = 0;
     counts_ = {};
+    leftOut_ = notAuthorised_ = notAddingUp_ = 0;
     sinceResolving_ = {};
     emit cleared();
     emit progressChanged();
