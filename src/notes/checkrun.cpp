@@ -13,7 +13,9 @@
 #include "nfe/rules.h"
 #include "nfe/summary_format.h"
 
+#include <algorithm>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace notes {
@@ -55,6 +57,8 @@ bool Run(const std::vector<std::string>& paths, const std::atomic<bool>& cancel,
     settings.cancel = &cancel;
     // The totals per CFOP come from the same reading of the files.
     settings.amounts = true;
+    // Files read on every processor, as cfop does by default.
+    settings.jobs = std::max(1U, std::thread::hardware_concurrency());
     cfop::nfe::CheckInputs(
         operands, day, [&onFile](const cfop::nfe::CheckedFile& file) { onFile(ResultOf(file)); },
         settings);
