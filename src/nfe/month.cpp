@@ -183,6 +183,13 @@ Summary Month::Summarise(std::string_view issuer,
 {
     Summer summer(issuer);
     using Outcome = SummedNote::Outcome;
+    // A note's lines, side by side for the summer; the deque keeps them in blocks.
+    std::vector<C190Line> lines;
+    const auto LinesOf = [this, &lines](const Sums& sums) {
+        const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(sums.firstLine);
+        lines.assign(first, first + static_cast<std::ptrdiff_t>(sums.lines));
+        return std::span<const C190Line>(lines);
+    };
     for (const Note& note : notes_) {
         if (note.state != NoteState::checked || note.sums == kNoSums)
             continue;
@@ -196,10 +203,8 @@ Summary Month::Summarise(std::string_view issuer,
         if (note.authorisation == Authorisation::other) {
             summed.outcome = Outcome::notAuthorised;
         } else {
-            switch (
-                summer.Add(issuers_[sums.issuer], note.issueDay,
-                           std::span<const C190Line>(lines_).subspan(sums.firstLine, sums.lines),
-                           !sums.mismatch, sums.problem.size > 0)) {
+            switch (summer.Add(issuers_[sums.issuer], note.issueDay, LinesOf(sums), !sums.mismatch,
+                               sums.problem.size > 0)) {
             case Summer::Outcome::Counted:
                 summed.outcome = Outcome::counted;
                 summed.mismatch = sums.mismatch;

@@ -1,8 +1,10 @@
+// The chart's painting and its description for screen readers.
 #include "barchart.h"
 
 #include "models.h"
 
 #include <QPainter>
+#include <QStringList>
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
@@ -19,8 +21,20 @@ BarChart::BarChart(QWidget* parent) : QWidget(parent)
 void BarChart::SetModel(TotalsModel* model)
 {
     model_ = model;
-    connect(model, &QAbstractItemModel::modelReset, this, qOverload<>(&QWidget::update));
-    connect(model, &QAbstractItemModel::dataChanged, this, qOverload<>(&QWidget::update));
+    connect(model, &QAbstractItemModel::modelReset, this, &BarChart::Changed);
+    connect(model, &QAbstractItemModel::dataChanged, this, &BarChart::Changed);
+    Changed();
+}
+
+void BarChart::Changed()
+{
+    QStringList bars;
+    for (const TotalsModel::Bar& bar : model_->Bars())
+        bars << QStringLiteral("CFOP %1: %2")
+                    .arg(bar.cfop)
+                    .arg(FormatAmount(bar.value, model_->CurrentSeparators()));
+    setAccessibleDescription(bars.isEmpty() ? QStringLiteral("Sem totais para mostrar")
+                                            : bars.join(QStringLiteral("; ")));
     update();
 }
 
@@ -44,40 +58,45 @@ void BarChart::paintEvent(QPaintEvent*)
     const int line = metrics.height();
     const QRect area = rect().adjusted(line / 2, line / 2, -line / 2, -line / 2);
     painter.setPen(palette().text().color());
-    const std::vector<TotalRow> empty;
-    const std::vector<TotalRow>& rows = model_ ? model_->Rows() : empty;
-    if (rows.empty()) {
+    const std::vector<TotalsModel::Bar> none;
+    const std::vector<TotalsModel::Bar>& bars = model_ ? model_->Bars() : none;
+    if (bars.empty()) {
         painter.drawText(area, Qt::AlignCenter, QStringLiteral("Sem totais para mostrar"));
     } else {
+        // Only the bars' lengths go through floating point; the amounts written are exact.
         double largest = 0;
-        for (const TotalRow& r : rows)
-            largest = std::max(largest, std::fabs(r.operationValue));
-        const int labelWidth = metrics.horizontalAdvance(QStringLiteral("0000")) + line / 2;
+        for (const TotalsModel::Bar& b : bars)
+            largest = std::max(largest, std::fabs(static_cast<double>(b.value)));
+        QStringList amounts;
+        int labelWidth = 0;
         int amountWidth = 0;
-        for (const TotalRow& r : rows)
-            amountWidth =
-                std::max(amountWidth, metrics.horizontalAdvance(FormatAmount(
-                                          r.operationValue, model_->CurrentSeparators())));
+        for (const TotalsModel::Bar& b : bars) {
+            amounts << FormatAmount(b.value, model_->CurrentSeparators());
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::number(b.cfop)));
+            amountWidth = std::max(amountWidth, metrics.horizontalAdvance(amounts.back()));
+        }
+        labelWidth += line / 2;
         amountWidth += line / 2;
         const int barRoom = std::max(1, area.width() - labelWidth - amountWidth);
         const int rowHeight =
-            std::max(line + line / 4, area.height() / static_cast<int>(rows.size()));
+            std::max(line + line / 4, area.height() / static_cast<int>(bars.size()));
         int y = area.top();
-        for (const TotalRow& r : rows) {
+        for (std::size_t i = 0; i < bars.size(); ++i) {
             if (y + line > area.bottom())
                 break;
             const QRect label(area.left(), y, labelWidth, line);
-            painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, QString::number(r.cfop));
+            painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::number(bars[i].cfop));
             const int length =
                 largest > 0
-                    ? static_cast<int>(std::lround(barRoom * std::fabs(r.operationValue) / largest))
+                    ? static_cast<int>(std::lround(
+                          barRoom * std::fabs(static_cast<double>(bars[i].value)) / largest))
                     : 0;
             painter.fillRect(QRect(area.left() + labelWidth, y + line / 8, length, line - line / 4),
                              palette().highlight());
             painter.drawText(
                 QRect(area.left() + labelWidth + length + line / 4, y, amountWidth, line),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                FormatAmount(r.operationValue, model_->CurrentSeparators()));
+                Qt::AlignLeft | Qt::AlignVCenter, amounts[static_cast<qsizetype>(i)]);
             y += std::min(rowHeight, line * 2);
         }
     }

@@ -1,5 +1,6 @@
-// The adapter on the library: its source of inputs reads and checks, its month resolves the
-// notes' states, its report writers write the JSON and the CSV; what is left here is turning its
+// The adapter on the library: its source of inputs reads and checks (and reads the amounts), its
+// month resolves the notes' states and sums the notes that stand, its report and summary writers
+// write the JSON and the CSV; what is left here is turning its
 // answers into the window's rows. A note's place in the month is counted as Month::ForEachFile
 // hands the notes over: file by file in the order added, each file's in document order, which is
 // the order the window numbers them in as it adds them.
@@ -10,8 +11,12 @@
 #include "lumetra/nfe/check_report.h"
 #include "lumetra/nfe/month.h"
 #include "lumetra/nfe/rules.h"
+#include "lumetra/nfe/summary_format.h"
 
+#include <algorithm>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace notes {
 
@@ -50,6 +55,10 @@ bool Run(const std::vector<std::string>& paths, const std::atomic<bool>& cancel,
     const cfop::nfe::CheckDay day{std::nullopt, cfop::LocalToday()};
     cfop::nfe::CheckSettings settings;
     settings.cancel = &cancel;
+    // The totals per CFOP come from the same reading of the files.
+    settings.amounts = true;
+    // Files read on every processor, as cfop does by default.
+    settings.jobs = std::max(1U, std::thread::hardware_concurrency());
     cfop::nfe::CheckInputs(
         operands, day, [&onFile](const cfop::nfe::CheckedFile& file) { onFile(ResultOf(file)); },
         settings);
@@ -71,7 +80,29 @@ std::string StateReason(const cfop::nfe::MonthNote& note)
     return {};
 }
 
-MonthView ViewOf(const cfop::nfe::Month& resolved)
+std::string SummedReason(const cfop::nfe::SummedNote& note, const cfop::nfe::NumberFormat& format)
+{
+    using Outcome = cfop::nfe::SummedNote::Outcome;
+    switch (note.outcome) {
+    case Outcome::leftOut:
+        return "valor fora do formato: " + std::string(note.problem) + "; fora dos totais";
+    case Outcome::notAuthorised:
+        return "não autorizada (cStat " + std::to_string(note.protocolStatus.value_or(0)) +
+               "), fora dos totais";
+    case Outcome::counted:
+        if (note.mismatch)
+            return "vNF " + cfop::nfe::FormatAmount(note.mismatch->vNF, format) +
+                   " difere da soma dos itens " +
+                   cfop::nfe::FormatAmount(note.mismatch->sum, format) +
+                   " (regra W16-10, cStat 610)";
+        break;
+    case Outcome::otherIssuer:
+        break;
+    }
+    return {};
+}
+
+MonthView ViewOf(const cfop::nfe::Month& resolved, const cfop::nfe::NumberFormat& format)
 {
     MonthView view;
     std::uint32_t place = 0;
@@ -86,6 +117,14 @@ MonthView ViewOf(const cfop::nfe::Month& resolved)
             }
             ++place;
         }
+    });
+    view.summary = resolved.Summarise({}, [&view, &format](const cfop::nfe::SummedNote& note) {
+        if (note.outcome == cfop::nfe::SummedNote::Outcome::notAuthorised)
+            ++view.notAuthorised;
+        std::string reason = SummedReason(note, format);
+        if (!reason.empty())
+            view.files.push_back(
+                {std::string(note.file), std::string(note.key), std::move(reason)});
     });
     return view;
 }
@@ -111,6 +150,40 @@ std::string ReportCsv(const cfop::nfe::Month& resolved)
     resolved.ForEachFile(
         [&out](const cfop::nfe::MonthFile& file) { cfop::nfe::AppendCheckCsvRows(out, file); });
     return out;
+}
+
+std::string TotalsJson(const cfop::nfe::Month& resolved)
+{
+    struct Mismatched
+    {
+        std::string file;
+        std::string key;
+        cfop::nfe::Mismatch mismatch;
+    };
+    std::vector<Mismatched> mismatches;
+    const cfop::nfe::Summary summary = resolved.Summarise({}, [&mismatches](
+                                                                  const cfop::nfe::SummedNote&
+                                                                      note) {
+        if (note.outcome == cfop::nfe::SummedNote::Outcome::counted && note.mismatch)
+            mismatches.push_back({std::string(note.file), std::string(note.key), *note.mismatch});
+    });
+    std::string out;
+    cfop::nfe::JsonArray json(
+        [](void* context, std::string_view text) {
+            static_cast<std::string*>(context)->append(text);
+        },
+        &out);
+    // cfop puts the mismatches before the totals.
+    for (const Mismatched& m : mismatches)
+        cfop::nfe::AddMismatchJson(json, m.file, m.key, m.mismatch);
+    cfop::nfe::AddSummaryJson(json, summary);
+    json.Close();
+    return out;
+}
+
+std::string TotalsCsv(const cfop::nfe::Month& resolved)
+{
+    return cfop::nfe::SummaryCsv(resolved.Summarise());
 }
 
 } // namespace notes

@@ -2,13 +2,15 @@
 // inputs (nfe/inputs.h, the walk `cfop --check` uses), and each file it hands back becomes plain
 // rows for the window's models (rejections, files that could not be read) beside the library's
 // own answer, which the window adds to its month (nfe/month.h). Once the month is resolved, the
-// notes that turned out cancelled, denied or copies are read from it, and so are the saved
-// reports. So whatever the library learns to read reaches the window without reading code of its
-// own here. Free of Qt; safe to run on a worker thread, one run per thread.
+// notes that turned out cancelled, denied or copies are read from it, and so are the totals per
+// CFOP and the saved reports. So whatever the library learns to read reaches the window without
+// reading code of its own here. Free of Qt; safe to run on a worker thread, one run per thread.
 #pragma once
 
+#include "lumetra/nfe/amount.h"
 #include "lumetra/nfe/inputs.h"
 #include "lumetra/nfe/month.h"
+#include "lumetra/nfe/summary.h"
 
 #include <atomic>
 #include <chrono>
@@ -51,13 +53,12 @@ struct FileRow
     std::string reason;
 };
 
-// One line of the totals per CFOP. The reader does not read the notes' values yet, so no run
-// produces these for now; the window shows the table and the chart empty.
-struct TotalRow
+// A number format that owns its separators (UTF-8), for the library's formatting of amounts.
+struct OwnedNumberFormat
 {
-    int cfop = 0;
-    std::string group;         // the group or subtotal the line belongs to
-    double operationValue = 0; // VL_OPR
+    std::string decimal = ".";
+    std::string thousands;
+    cfop::nfe::NumberFormat View() const { return {decimal, thousands}; }
 };
 
 // What one file gave. A file either fails or gives its notes.
@@ -85,14 +86,22 @@ bool Run(const std::vector<std::string>& paths, const std::atomic<bool>& cancel,
 std::string StateReason(const cfop::nfe::MonthNote& note);
 
 // What a resolved month shows beyond the rows streamed while it was read: the "Arquivos" rows
-// (every file that could not be read and every note not checked, in the report's order), and the
-// places of the notes not checked, ascending, whose rejection rows leave the table.
+// (every file that could not be read and every note not checked, in the report's order, then the
+// notes the totals left out or found not adding up, as `cfop --summary` tells of them), the places
+// of the notes not checked, ascending, whose rejection rows leave the table, and the totals per
+// CFOP of the notes that stand. Amounts in the rows' reasons are written in `format`.
 struct MonthView
 {
     std::vector<FileRow> files;
     std::vector<std::uint32_t> notChecked;
+    cfop::nfe::Summary summary;
+    long notAuthorised = 0; // notes that stand with a protocol that neither authorises nor denies
 };
-MonthView ViewOf(const cfop::nfe::Month& resolved);
+MonthView ViewOf(const cfop::nfe::Month& resolved, const cfop::nfe::NumberFormat& format = {});
+
+// Why the totals did not sum a note, or summed one that does not add up, as the "Arquivos" tab
+// says it; empty for a note summed that adds up.
+std::string SummedReason(const cfop::nfe::SummedNote& note, const cfop::nfe::NumberFormat& format);
 
 // The saved reports of a resolved month. JSON: byte for byte what `cfop --check --json` writes
 // for the same files, by the same writer (nfe/check_report.h).
@@ -100,5 +109,10 @@ std::string ReportJson(const cfop::nfe::Month& resolved);
 // The same as comma-separated values with a header line (RFC 4180 quoting, UTF-8), as
 // `cfop --check --csv` writes them.
 std::string ReportCsv(const cfop::nfe::Month& resolved);
+
+// The saved totals per CFOP of a resolved month: byte for byte what `cfop --summary --json` and
+// `cfop --summary --csv` write for the same files, by the same writers (nfe/summary_format.h).
+std::string TotalsJson(const cfop::nfe::Month& resolved);
+std::string TotalsCsv(const cfop::nfe::Month& resolved);
 
 } // namespace notes

@@ -5,6 +5,8 @@
 // the month, its answer polled by a timer, so neither worker ever calls into the window.
 #include "checksession.h"
 
+#include <QDeadlineTimer>
+
 #include <chrono>
 
 namespace notes {
@@ -16,6 +18,8 @@ constexpr std::chrono::milliseconds kDrainInterval{25};
 // size of what the worker managed to queue.
 constexpr std::size_t kMaxFilesPerDrain = 4000;
 constexpr std::size_t kMaxRowsPerDrain = 5000;
+// And it stops adding files to the month after this, the rest left for the next drain.
+constexpr std::chrono::milliseconds kDrainBudget{15};
 // A month of 100,000 notes resolves in tens of milliseconds; its answer is picked up soon after.
 constexpr std::chrono::milliseconds kResolveInterval{5};
 
@@ -114,9 +118,16 @@ void CheckSession::Drain()
         }
     }
     std::vector<FileResult> shown;
+    std::size_t added = 0;
     if (!batch.empty()) {
+        // Adding a file to the month copies its notes and their lines of the totals: the drain
+        // stops once its time is up, and what is left goes back to the front of the queue.
+        const QDeadlineTimer deadline(kDrainBudget);
         cfop::nfe::Month& month = MonthToAdd();
         for (FileResult& file : batch) {
+            if (added > 0 && deadline.hasExpired())
+                break;
+            ++added;
             ++filesDone_;
             notesRead_ += file.notesRead;
             AddCounts(counts_, file);
@@ -131,6 +142,16 @@ void CheckSession::Drain()
                 shown.push_back(std::move(file));
         }
     }
+    if (added < batch.size()) {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->queue.insert(
+            shared_->queue.begin(),
+            std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(added)),
+            std::make_move_iterator(batch.end()));
+        done = false;
+    }
+    // A queue left behind is drained again as soon as the event loop has had its turn.
+    drainTimer_.setInterval(added < batch.size() ? std::chrono::milliseconds(0) : kDrainInterval);
     if (!shown.empty())
         emit resultsArrived(shown);
     if (!batch.empty() || done)
@@ -163,13 +184,14 @@ void CheckSession::Resolve()
     auto job = std::make_shared<Resolution>();
     job->source = month_;
     job->files = filesAdded_;
+    job->format = format_;
     monthShared_ = true;
     sinceResolving_ = {};
     resolving_ = job;
     resolver_ = std::thread([job] {
         auto month = std::make_shared<cfop::nfe::Month>(*job->source);
         month->Resolve();
-        MonthView view = ViewOf(*month);
+        MonthView view = ViewOf(*month, job->format.View());
         const std::lock_guard lock(job->mutex);
         job->month = std::move(month);
         job->view = std::move(view);
@@ -200,6 +222,9 @@ void CheckSession::TakeResolution()
     counts_.checked += sinceResolving_.checked;
     counts_.rejected += sinceResolving_.rejected;
     counts_.unreadable += sinceResolving_.unreadable;
+    leftOut_ = static_cast<long>(job->view.summary.leftOut);
+    notAddingUp_ = static_cast<long>(job->view.summary.notAddingUp);
+    notAuthorised_ = job->view.notAuthorised;
     // Files came in while this one ran: their resolution starts before this one is shown, so
     // the window does not take it for the last.
     if (resolveAgain_) {
@@ -230,6 +255,16 @@ std::string CheckSession::ReportJson() const
 std::string CheckSession::ReportCsv() const
 {
     return notes::ReportCsv(*Resolved());
+}
+
+std::string CheckSession::TotalsJson() const
+{
+    return notes::TotalsJson(*Resolved());
+}
+
+std::string CheckSession::TotalsCsv() const
+{
+    return notes::TotalsCsv(*Resolved());
 }
 
 void CheckSession::StopWorker()
@@ -278,6 +313,7 @@ void CheckSession::Clear()
     filesDone_ = filesTotal_ = 0;
     notesRead_ = 0;
     counts_ = {};
+    leftOut_ = notAuthorised_ = notAddingUp_ = 0;
     sinceResolving_ = {};
     emit cleared();
     emit progressChanged();

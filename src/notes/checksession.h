@@ -5,8 +5,8 @@
 //
 // Every file drained is added to the session's month. When a check ends (by itself or by Cancel)
 // the month is resolved on a second worker, so the notes that turned out cancelled, denied or
-// copies (known only once every file is read) reach the window as one MonthView, without the
-// event loop waiting for the resolution.
+// copies (known only once every file is read) reach the window as one MonthView, with the totals
+// per CFOP of the notes that stand, without the event loop waiting for the resolution or the sums.
 #pragma once
 
 #include "checkrun.h"
@@ -21,7 +21,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace notes {
@@ -58,10 +60,21 @@ public:
     long NotesDenied() const { return counts_.denied; }
     long NoteCopies() const { return counts_.copies; }
     long FilesFailed() const { return counts_.unreadable; }
+    // Of the last resolved month's notes that stand: left out of the totals (an amount not in the
+    // layout's form), not authorised, and summed though their vNF is not their items' sum.
+    long NotesLeftOut() const { return leftOut_; }
+    long NotesNotAuthorised() const { return notAuthorised_; }
+    long NotesNotAddingUp() const { return notAddingUp_; }
+
+    // How the amounts in the "Arquivos" reasons are written, from the next resolution on.
+    void SetNumberFormat(OwnedNumberFormat format) { format_ = std::move(format); }
 
     // The saved reports of everything read so far, resolved as cfop resolves it.
     std::string ReportJson() const;
     std::string ReportCsv() const;
+    // The saved totals per CFOP, as `cfop --summary --json` / `--csv` write them.
+    std::string TotalsJson() const;
+    std::string TotalsCsv() const;
 
 signals:
     // A batch of results, in order, for the models; the rows' notes numbered in the month.
@@ -91,6 +104,7 @@ private:
         std::shared_ptr<const cfop::nfe::Month> month;  // resolved
         MonthView view;
         long files = 0; // in source
+        OwnedNumberFormat format;
     };
 
     void StartNext();
@@ -124,6 +138,10 @@ private:
     long filesTotal_ = 0;
     long notesRead_ = 0;
     cfop::nfe::MonthCounts counts_;
+    long leftOut_ = 0;
+    long notAuthorised_ = 0;
+    long notAddingUp_ = 0;
+    OwnedNumberFormat format_;
     // What the files drained since the running resolution's month was taken add to its counts.
     cfop::nfe::MonthCounts sinceResolving_;
 };

@@ -63,6 +63,16 @@ MainWindow::Choosers DialogChoosers()
                                                              : QStringLiteral(".json");
         return path;
     };
+    c.saveTotalsTo = [](QWidget* parent) {
+        QString filter;
+        QString path =
+            QFileDialog::getSaveFileName(parent, QStringLiteral("Salvar totais por CFOP"), {},
+                                         QStringLiteral("JSON (*.json);;CSV (*.csv)"), &filter);
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += filter.startsWith(QStringLiteral("CSV")) ? QStringLiteral(".csv")
+                                                             : QStringLiteral(".json");
+        return path;
+    };
     return c;
 }
 
@@ -95,6 +105,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->filesView->horizontalHeader()->setStretchLastSection(true);
     ui_->chart->SetModel(totals_);
     totals_->SetSeparators(Regional().Current());
+    session_->SetNumberFormat(NumberFormatOf(Regional().Current()));
     // A permanent label, not a status message: a saved report's message must not hide the
     // counts. Like the progress text, it has no accessible name of its own, so a screen reader
     // reads the counts themselves.
@@ -106,11 +117,21 @@ MainWindow::MainWindow(QWidget* parent)
     // only the tab widget, whose focus goes to its bar, and a chain through the widget alone ends
     // at the bar, so Tab never reached the pages; left out, the widget sent Tab from a page's
     // last control back to the bar.
-    QWidget* const tabOrder[] = {ui_->openFilesButton, ui_->openFolderButton, ui_->saveButton,
-                                 ui_->clearButton,     ui_->cancelButton,     ui_->tabs,
-                                 ui_->tabs->tabBar(),  ui_->filterEdit,       ui_->appliesCombo,
-                                 ui_->rejectionsView,  ui_->noteView,         ui_->totalsView,
-                                 ui_->chart,           ui_->filesView};
+    QWidget* const tabOrder[] = {ui_->openFilesButton,
+                                 ui_->openFolderButton,
+                                 ui_->saveButton,
+                                 ui_->saveTotalsButton,
+                                 ui_->clearButton,
+                                 ui_->cancelButton,
+                                 ui_->tabs,
+                                 ui_->tabs->tabBar(),
+                                 ui_->filterEdit,
+                                 ui_->appliesCombo,
+                                 ui_->rejectionsView,
+                                 ui_->noteView,
+                                 ui_->totalsView,
+                                 ui_->chart,
+                                 ui_->filesView};
     for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
     focusStyle_->setParent(this);
@@ -122,12 +143,14 @@ MainWindow::MainWindow(QWidget* parent)
     connect(ui_->openFilesAction, &QAction::triggered, this, &MainWindow::OpenFiles);
     connect(ui_->openFolderAction, &QAction::triggered, this, &MainWindow::OpenFolder);
     connect(ui_->saveAction, &QAction::triggered, this, &MainWindow::Save);
+    connect(ui_->saveTotalsAction, &QAction::triggered, this, &MainWindow::SaveTotalsAs);
     connect(ui_->clearAction, &QAction::triggered, this, &MainWindow::Clear);
     connect(ui_->cancelAction, &QAction::triggered, session_, &CheckSession::Cancel);
     connect(ui_->quitAction, &QAction::triggered, this, &QWidget::close);
     connect(ui_->openFilesButton, &QPushButton::clicked, ui_->openFilesAction, &QAction::trigger);
     connect(ui_->openFolderButton, &QPushButton::clicked, ui_->openFolderAction, &QAction::trigger);
     connect(ui_->saveButton, &QPushButton::clicked, ui_->saveAction, &QAction::trigger);
+    connect(ui_->saveTotalsButton, &QPushButton::clicked, ui_->saveTotalsAction, &QAction::trigger);
     connect(ui_->clearButton, &QPushButton::clicked, ui_->clearAction, &QAction::trigger);
     connect(ui_->cancelButton, &QPushButton::clicked, ui_->cancelAction, &QAction::trigger);
 
@@ -188,16 +211,35 @@ void MainWindow::Save()
         SaveReport(path);
 }
 
+void MainWindow::SaveTotalsAs()
+{
+    const QString path = choosers_.saveTotalsTo(this);
+    if (!path.isEmpty())
+        SaveTotals(path);
+}
+
 bool MainWindow::SaveReport(const QString& path)
 {
     const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    const std::string text = csv ? session_->ReportCsv() : session_->ReportJson();
+    return WriteFile(path, csv ? session_->ReportCsv() : session_->ReportJson(),
+                     QStringLiteral("Relatório salvo em %1"));
+}
+
+bool MainWindow::SaveTotals(const QString& path)
+{
+    const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    return WriteFile(path, csv ? session_->TotalsCsv() : session_->TotalsJson(),
+                     QStringLiteral("Totais salvos em %1"));
+}
+
+bool MainWindow::WriteFile(const QString& path, const std::string& text, const QString& what)
+{
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
         file.write(text.data(), static_cast<qint64>(text.size())) ==
             static_cast<qint64>(text.size()) &&
         file.flush()) {
-        statusBar()->showMessage(QStringLiteral("Relatório salvo em %1").arg(path), 5000);
+        statusBar()->showMessage(what.arg(path), 5000);
         return true;
     }
     QMessageBox box(QMessageBox::Warning, windowTitle(),
@@ -216,7 +258,7 @@ void MainWindow::Clear()
     removing_ = 0;
     rejections_->Clear();
     files_->Clear();
-    totals_->SetRows({});
+    totals_->Clear();
     ui_->noteView->clear();
     UpdateActions();
 }
@@ -224,6 +266,7 @@ void MainWindow::Clear()
 void MainWindow::Resolved(const MonthView& view)
 {
     files_->SetRows(view.files);
+    totals_->SetSummary(view.summary);
     // A later resolution's notes include an earlier one's: it takes their place.
     notChecked_ = view.notChecked;
     removing_ = notChecked_.size();
@@ -307,11 +350,20 @@ void MainWindow::UpdateProgress()
     else if (s.FilesDone() > 0)
         progress += QStringLiteral(" (concluído)");
     ui_->progressLabel->setText(progress);
-    countsLabel_->setText(
+    QString counts =
         QStringLiteral("Notas verificadas: %1; rejeitadas: %2; canceladas: %3; denegadas: %4; "
                        "cópias: %5; arquivos não lidos: %6")
             .arg(Count(s.NotesChecked()), Count(s.NotesRejected()), Count(s.NotesCancelled()),
-                 Count(s.NotesDenied()), Count(s.NoteCopies()), Count(s.FilesFailed())));
+                 Count(s.NotesDenied()), Count(s.NoteCopies()), Count(s.FilesFailed()));
+    // What the totals could not take as they are, only when there is some, as cfop's line.
+    if (s.NotesLeftOut() > 0)
+        counts += QStringLiteral("; fora dos totais: %1").arg(Count(s.NotesLeftOut()));
+    if (s.NotesNotAuthorised() > 0)
+        counts += QStringLiteral("; não autorizadas: %1").arg(Count(s.NotesNotAuthorised()));
+    if (s.NotesNotAddingUp() > 0)
+        counts += QStringLiteral("; vNF diferente da soma dos itens: %1")
+                      .arg(Count(s.NotesNotAddingUp()));
+    countsLabel_->setText(counts);
 }
 
 void MainWindow::UpdateActions()

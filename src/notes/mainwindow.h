@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Ui {
@@ -43,7 +44,8 @@ public:
     {
         std::function<QStringList(QWidget*)> files;
         std::function<QString(QWidget*)> folder;
-        std::function<QString(QWidget*)> saveTo; // a name ending in .csv saves CSV, else JSON
+        std::function<QString(QWidget*)> saveTo;       // a name ending in .csv saves CSV, else JSON
+        std::function<QString(QWidget*)> saveTotalsTo; // the same, for the totals
     };
 
     explicit MainWindow(QWidget* parent = nullptr);
@@ -55,6 +57,9 @@ public:
     void OpenPaths(const QStringList& paths);
     // Writes the report to this file; false (with a message shown) when it cannot be written.
     bool SaveReport(const QString& path);
+    // Writes the totals per CFOP to this file, as `cfop --summary` writes them (CSV for a name
+    // ending in .csv, else JSON); false (with a message shown) when it cannot be written.
+    bool SaveTotals(const QString& path);
 
     CheckSession& Session() const { return *session_; }
     RejectionModel& Rejections() const { return *rejections_; }
@@ -76,6 +81,8 @@ private:
     void OpenFiles();
     void OpenFolder();
     void Save();
+    void SaveTotalsAs();
+    bool WriteFile(const QString& path, const std::string& text, const QString& what);
     void Clear();
     void ShowNote(const QModelIndex& index);
     void UpdateProgress();

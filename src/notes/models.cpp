@@ -2,8 +2,14 @@
 // library gives them.
 #include "models.h"
 
+#include "lumetra/cfop/date.h"
+
+#include <QFont>
+
 #include <algorithm>
-#include <cmath>
+#include <map>
+#include <string_view>
+#include <tuple>
 
 namespace notes {
 namespace {
@@ -25,16 +31,16 @@ QString ApplicationText(bool mandatory)
 
 } // namespace
 
-QString FormatAmount(double amount, const Separators& separators)
+OwnedNumberFormat NumberFormatOf(const Separators& separators)
 {
-    const auto cents = static_cast<long long>(std::llround(std::fabs(amount) * 100.0));
-    QString whole = QString::number(cents / 100);
-    const QString thousands = QString::fromUcs4(&separators.thousands, 1);
-    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
-        whole.insert(at, thousands);
-    const QString fraction = QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-    return (amount < 0 && cents != 0 ? QStringLiteral("-") : QString()) + whole +
-           QString::fromUcs4(&separators.decimal, 1) + fraction;
+    return {QString::fromUcs4(&separators.decimal, 1).toStdString(),
+            QString::fromUcs4(&separators.thousands, 1).toStdString()};
+}
+
+QString FormatAmount(cfop::nfe::Cents cents, const Separators& separators)
+{
+    return QString::fromStdString(
+        cfop::nfe::FormatAmount(cents, NumberFormatOf(separators).View()));
 }
 
 RejectionModel::RejectionModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -260,19 +266,59 @@ QVariant TotalsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const TotalRow& r = rows_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::TextAlignmentRole && index.column() == OperationValue)
+    using Kind = cfop::nfe::SummaryRow::Kind;
+    const cfop::nfe::SummaryRow& r = Row(index.row());
+    const int column = index.column();
+    if (role == Qt::FontRole && r.kind != Kind::Group) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role == Qt::TextAlignmentRole && column >= AliqIcms && column < FirstDay)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    switch (index.column()) {
+    const bool group = r.kind == Kind::Group;
+    const bool withCfop = group || r.kind == Kind::Cfop;
+    switch (column) {
+    case Line:
+        switch (r.kind) {
+        case Kind::Group:
+            return QStringLiteral("Grupo");
+        case Kind::Cfop:
+            return QStringLiteral("Subtotal da CFOP");
+        case Kind::Direction:
+            return r.direction == cfop::nfe::Direction::Entradas
+                       ? QStringLiteral("Subtotal das entradas")
+                       : QStringLiteral("Subtotal das saídas");
+        case Kind::Issuer:
+            return QStringLiteral("Total do emitente");
+        }
+        return {};
+    case Issuer:
+        return QString::fromStdString(r.issuer.id);
+    case Uf:
+        return QString::fromStdString(r.issuer.uf);
     case Cfop:
-        return QString::number(r.cfop);
-    case Group:
-        return QString::fromStdString(r.group);
-    case OperationValue:
-        return FormatAmount(r.operationValue, separators_);
+        return withCfop ? QString::number(r.cfop) : QString();
+    case CstIcms:
+        return group ? QString::fromStdString(r.cstIcms) : QString();
+    case AliqIcms:
+        return group ? QString::fromStdString(
+                           cfop::nfe::FormatRate(r.rate, NumberFormatOf(separators_).View()))
+                     : QString();
+    case Notes:
+        return QString::number(r.totals.notes);
+    case Items:
+        return QString::number(r.totals.items);
+    case FirstDay:
+        return r.firstDay ? QString::fromStdString(cfop::FormatIsoDate(*r.firstDay)) : QString();
+    case LastDay:
+        return r.lastDay ? QString::fromStdString(cfop::FormatIsoDate(*r.lastDay)) : QString();
     default:
+        if (column >= FirstValue && column < FirstDay)
+            return FormatAmount(r.totals.values[static_cast<std::size_t>(column - FirstValue)],
+                                separators_);
         return {};
     }
 }
@@ -281,22 +327,91 @@ QVariant TotalsModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const names[] = {"CFOP", "Grupo", "VL_OPR"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(names[section]) : QVariant();
+    if (section >= FirstValue && section < FirstDay) {
+        const std::string_view title =
+            cfop::nfe::ColumnTitle(static_cast<cfop::nfe::Column>(section - FirstValue));
+        return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    }
+    switch (section) {
+    case Line:
+        return QStringLiteral("Linha");
+    case Issuer:
+        return QStringLiteral("Emitente");
+    case Uf:
+        return QStringLiteral("UF");
+    case Cfop:
+        return QStringLiteral("CFOP");
+    case CstIcms:
+        return QStringLiteral("CST_ICMS");
+    case AliqIcms:
+        return QStringLiteral("ALIQ_ICMS");
+    case Notes:
+        return QStringLiteral("Notas");
+    case Items:
+        return QStringLiteral("Itens");
+    case FirstDay:
+        return QStringLiteral("Primeira emissão");
+    case LastDay:
+        return QStringLiteral("Última emissão");
+    default:
+        return {};
+    }
 }
 
-void TotalsModel::SetRows(std::vector<TotalRow> rows)
+void TotalsModel::SetSummary(const cfop::nfe::Summary& summary)
 {
+    using Kind = cfop::nfe::SummaryRow::Kind;
+    // The library lists every group, then every subtotal; a reader wants each CFOP's subtotal
+    // under its groups and the issuer's subtotals after its CFOPs, as cfop's text table has them.
+    // Within each part the library's order stands.
+    std::vector<const cfop::nfe::SummaryRow*> order;
+    order.reserve(summary.rows.size());
+    for (const cfop::nfe::SummaryRow& row : summary.rows)
+        order.push_back(&row);
+    const auto rank = [](const cfop::nfe::SummaryRow& row) {
+        switch (row.kind) {
+        case Kind::Group:
+            return std::tuple(0, row.cfop, 0);
+        case Kind::Cfop:
+            return std::tuple(0, row.cfop, 1);
+        case Kind::Direction:
+            return std::tuple(1, 0, 0);
+        case Kind::Issuer:
+            break;
+        }
+        return std::tuple(2, 0, 0);
+    };
+    std::stable_sort(order.begin(), order.end(), [&rank](const auto* a, const auto* b) {
+        if (a->issuer != b->issuer)
+            return a->issuer < b->issuer;
+        return rank(*a) < rank(*b);
+    });
+    std::map<int, cfop::nfe::Cents> bars;
+    for (const cfop::nfe::SummaryRow& row : summary.rows) {
+        if (row.kind == Kind::Cfop)
+            bars[row.cfop] += row.totals[cfop::nfe::Column::VL_OPR];
+    }
     beginResetModel();
-    rows_ = std::move(rows);
+    rows_.clear();
+    rows_.reserve(order.size());
+    for (const cfop::nfe::SummaryRow* row : order)
+        rows_.push_back(*row);
+    bars_.clear();
+    for (const auto& [cfop, value] : bars)
+        bars_.push_back({cfop, value});
     endResetModel();
+}
+
+void TotalsModel::Clear()
+{
+    SetSummary({});
 }
 
 void TotalsModel::SetSeparators(const Separators& separators)
 {
     separators_ = separators;
     if (!rows_.empty())
-        emit dataChanged(index(0, OperationValue), index(rowCount() - 1, OperationValue));
+        emit dataChanged(index(0, AliqIcms), index(rowCount() - 1, FirstDay - 1));
 }
 
 } // namespace notes

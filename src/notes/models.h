@@ -1,10 +1,13 @@
 // The window's models over the check's plain results: the rejections (one row each, filtered and
 // sorted through RejectionFilter), the files and notes that were not checked, and the totals per
-// CFOP. Rows arrive in batches and are appended with one insertion per batch; the rejections of
-// the notes a resolved month did not check leave a run of rows at a time, within a time budget.
+// CFOP of the library's summary. Rows arrive in batches and are appended with one insertion per
+// batch; the rejections of the notes a resolved month did not check leave a run of rows at a time,
+// within a time budget.
 #pragma once
 
 #include "checkrun.h"
+#include "lumetra/nfe/amount.h"
+#include "lumetra/nfe/summary.h"
 #include "platform/regional.h"
 
 #include <QAbstractTableModel>
@@ -21,8 +24,12 @@ namespace notes {
 // Sorting by this role compares numbers as numbers and empty cells first.
 inline constexpr int kSortRole = Qt::UserRole + 1;
 
-// "1.234,56" with the user's separators; two decimals, a minus sign for a negative amount.
-QString FormatAmount(double amount, const Separators& separators);
+// The user's separators as the library writes numbers with them.
+OwnedNumberFormat NumberFormatOf(const Separators& separators);
+
+// "1.234,56" with the user's separators: exact, from the sum in cents; two decimals, a minus sign
+// for a negative amount.
+QString FormatAmount(cfop::nfe::Cents cents, const Separators& separators);
 
 class RejectionModel : public QAbstractTableModel
 {
@@ -120,6 +127,9 @@ private:
     std::vector<FileRow> rows_;
 };
 
+// The totals per CFOP, one row per row of the library's summary: each CFOP's groups followed by
+// its subtotal, then the issuer's subtotals per direction and its total. Subtotal rows say so in
+// their first column and are bold. Amounts in the user's format, exact.
 class TotalsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -127,10 +137,25 @@ class TotalsModel : public QAbstractTableModel
 public:
     enum Column
     {
+        Line, // "Grupo", "Subtotal da CFOP", ...
+        Issuer,
+        Uf,
         Cfop,
-        Group,
-        OperationValue,
+        CstIcms,
+        AliqIcms,
+        Notes,
+        Items,
+        FirstValue, // the summary's columns, VL_OPR to vIS, in the library's order
+        FirstDay = FirstValue + static_cast<int>(cfop::nfe::kColumns),
+        LastDay,
         ColumnCount
+    };
+
+    // One bar of the chart: a CFOP's VL_OPR over every issuer.
+    struct Bar
+    {
+        int cfop = 0;
+        cfop::nfe::Cents value = 0;
     };
 
     explicit TotalsModel(QObject* parent = nullptr);
@@ -141,13 +166,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    void SetRows(std::vector<TotalRow> rows);
+    // The rows of a resolved month's summary, in place of what is shown.
+    void SetSummary(const cfop::nfe::Summary& summary);
+    void Clear();
     void SetSeparators(const Separators& separators);
-    const std::vector<TotalRow>& Rows() const { return rows_; }
+    const cfop::nfe::SummaryRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    // VL_OPR per CFOP, from the CFOP subtotals, ascending by CFOP.
+    const std::vector<Bar>& Bars() const { return bars_; }
     const Separators& CurrentSeparators() const { return separators_; }
 
 private:
-    std::vector<TotalRow> rows_;
+    std::vector<cfop::nfe::SummaryRow> rows_;
+    std::vector<Bar> bars_;
     Separators separators_ = kFallbackSeparators;
 };
 

@@ -20,12 +20,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -91,6 +93,99 @@ void WriteMonth(const QString& folder)
                                    "35260911111111000191550010000000071000000071")));
 }
 
+// An item of one unit at `vProd` (an amount as the layout writes it), ICMS 00 at `rate` %.
+ItemSpec Sold(const std::string& cfop, const std::string& vProd, const std::string& rate,
+              const std::string& vICMS)
+{
+    ItemSpec item;
+    item.cfop = cfop;
+    item.prodExtra = "<uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>" + vProd + "</vUnCom><vProd>" +
+                     vProd + "</vProd><indTot>1</indTot>";
+    item.icms = "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>" + vProd +
+                "</vBC><pICMS>" + rate + "</pICMS><vICMS>" + vICMS + "</vICMS></ICMS00>";
+    return item;
+}
+
+// A note of these items whose own total is `vNF`.
+NoteSpec Totalled(std::vector<ItemSpec> items, int number, const std::string& vNF)
+{
+    NoteSpec n = WithItems(std::move(items), FakeKey(number));
+    n.afterItems = "<total><ICMSTot><vProd>0.00</vProd><vNF>" + vNF + "</vNF></ICMSTot></total>";
+    return n;
+}
+
+// A month for the totals: two CFOPs, 5102 at two rates; a note cancelled by a later event, a
+// copy, a note whose total is not its items' sum (still summed) and one with an amount that is
+// none (left out). Obviously fake numbers.
+void WriteTotalsMonth(const QString& folder)
+{
+    Write(folder + "/a.xml", AuthorisedFile(Totalled({Sold("5102", "1000.00", "18.00", "180.00"),
+                                                      Sold("5102", "500.00", "12.00", "60.00"),
+                                                      Sold("6102", "2000.00", "12.00", "240.00")},
+                                                     21, "3500.00")));
+    const std::string copied =
+        AuthorisedFile(Totalled({Sold("5102", "1234.56", "18.00", "222.22")}, 22, "1234.56"));
+    Write(folder + "/b.xml", copied);
+    Write(folder + "/c.xml",
+          AuthorisedFile(Totalled({Sold("6102", "999999.99", "12.00", "1.00")}, 23, "999999.99")));
+    Write(folder + "/d.xml",
+          AuthorisedFile(Totalled({Sold("6102", "99.00", "12.00", "11.88")}, 24, "100.00")));
+    Write(folder + "/e.xml", AuthorisedFile(Totalled({Sold("5102", "1.00", "18.00", "0.18"),
+                                                      Sold("5102", "1,50", "18.00", "0.27")},
+                                                     25, "2.50")));
+    EventSpec cancellation;
+    cancellation.key = FakeKey(23);
+    Write(folder + "/x-event.xml", EventFile(cancellation));
+    Write(folder + "/y-copy.xml", copied);
+}
+
+// "1234.56" (an amount as cfop's JSON writes it) in pt_BR's form, "1.234,56", written here
+// apart from the window's formatting.
+QString InPortuguese(const QString& amount)
+{
+    const qsizetype point = amount.indexOf('.');
+    QString whole = amount.left(point);
+    const qsizetype digits = whole.startsWith('-') ? 1 : 0;
+    for (qsizetype at = whole.size() - 3; at > digits; at -= 3)
+        whole.insert(at, '.');
+    return whole + ',' + amount.mid(point + 1);
+}
+
+// cfop's summary rows (groups and subtotals) as the totals table shows them under pt_BR.
+QStringList CfopTotals(const QByteArray& json)
+{
+    static const char* const columns[] = {
+        "vl_opr", "vl_bc_icms", "vl_icms", "vl_bc_icms_st", "vl_icms_st", "vl_ipi", "vProd",
+        "vDesc",  "vFrete",     "vSeg",    "vOutro",        "vFCP",       "vFCPST", "vICMSDeson",
+        "vII",    "vIPIDevol",  "vIBS",    "vCBS",          "vIS"};
+    QStringList rows;
+    for (const QJsonValue& value : QJsonDocument::fromJson(json).array()) {
+        const QJsonObject o = value.toObject();
+        const QString kind = o["kind"].toString();
+        if (kind == "mismatch")
+            continue;
+        const QString line = kind == "group"                ? "Grupo"
+                             : kind == "cfop"               ? "Subtotal da CFOP"
+                             : kind == "issuer"             ? "Total do emitente"
+                             : o["direction"] == "entradas" ? "Subtotal das entradas"
+                                                            : "Subtotal das saídas";
+        QStringList cells{line,
+                          o["issuer"].toString(),
+                          o["uf"].toString(),
+                          o.contains("cfop") ? QString::number(o["cfop"].toInt()) : QString(),
+                          o["cst_icms"].toString(),
+                          o.contains("aliq_icms") ? InPortuguese(o["aliq_icms"].toString())
+                                                  : QString(),
+                          QString::number(o["notes"].toInt()),
+                          QString::number(o["items"].toInt())};
+        for (const char* column : columns)
+            cells << InPortuguese(o[column].toString());
+        cells << o["first_day"].toString() << o["last_day"].toString();
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
 struct CfopRun
 {
     QByteArray out;
@@ -100,7 +195,7 @@ struct CfopRun
 // wine's CreateProcessW fails now and then with an internal error (tests/windows/
 // wine_createprocess.c), so on Windows a start that fails is tried again.
 // What cfop writes for the folder in the given form (--json or --csv).
-CfopRun RunCfop(const QString& folder, const QString& form)
+CfopRun RunCfopWith(const QStringList& arguments)
 {
 #ifdef Q_OS_WIN
     constexpr int kAttempts = 3;
@@ -109,7 +204,7 @@ CfopRun RunCfop(const QString& folder, const QString& form)
 #endif
     QProcess cfop;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        cfop.start(QStringLiteral(LUMETRA_CFOP_PROGRAM), {"--check", form, folder});
+        cfop.start(QStringLiteral(LUMETRA_CFOP_PROGRAM), arguments);
         if (cfop.waitForStarted())
             break;
     }
@@ -118,6 +213,11 @@ CfopRun RunCfop(const QString& folder, const QString& form)
     const QByteArray out = cfop.readAllStandardOutput();
     const QList<QByteArray> errors = cfop.readAllStandardError().trimmed().split('\n');
     return {out, errors.isEmpty() ? QByteArray() : errors.back().trimmed()};
+}
+
+CfopRun RunCfop(const QString& folder, const QString& form)
+{
+    return RunCfopWith({"--check", form, folder});
 }
 
 QByteArray CfopReport(const QString& folder, const QString& form)
@@ -620,6 +720,131 @@ private slots:
         QCOMPARE(ReadAll(saved), json.out);
     }
 
+    // The totals tab once the month is resolved: the rows and values of cfop --summary for the
+    // same folder (the cancelled note and the copy left out), each CFOP's subtotal under its
+    // groups and the subtotals in bold; the notes the totals could not take as they are, in the
+    // "Arquivos" tab and the counts; the saved totals byte for byte what cfop writes.
+    void totalsAreCfopsSummary()
+    {
+        const QString folder = dir_->path() + "/totals";
+        WriteTotalsMonth(folder);
+        window_->Totals().SetSeparators({U',', U'.'});
+        window_->Session().SetNumberFormat(notes::NumberFormatOf({U',', U'.'}));
+        window_->OpenPaths({folder});
+        QVERIFY(WaitForEnd());
+
+        const CfopRun json = RunCfopWith({"--summary", "--json", folder});
+        const notes::TotalsModel& totals = window_->Totals();
+        QStringList shown = TableRows(totals, notes::TotalsModel::ColumnCount);
+        QStringList expected = CfopTotals(json.out);
+        QVERIFY(expected.size() > 6);
+        // The two rates of 5102 are two groups; the cancelled note's 999.999,99 is nowhere.
+        QCOMPARE(expected.filter(QRegularExpression("^Grupo\\|.*\\|5102\\|")).size(), 2);
+        QVERIFY(!json.out.contains("999999.99"));
+        std::sort(shown.begin(), shown.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(shown, expected);
+
+        // Each CFOP's subtotal follows its groups; the issuer's total comes last.
+        for (int row = 0; row < totals.rowCount(); ++row) {
+            const auto kind = totals.Row(row).kind;
+            const bool bold = totals.index(row, 0).data(Qt::FontRole).value<QFont>().bold();
+            QCOMPARE(bold, kind != cfop::nfe::SummaryRow::Kind::Group);
+            if (kind == cfop::nfe::SummaryRow::Kind::Cfop) {
+                QVERIFY(row > 0);
+                QCOMPARE(totals.Row(row - 1).kind, cfop::nfe::SummaryRow::Kind::Group);
+                QCOMPARE(totals.Row(row - 1).cfop, totals.Row(row).cfop);
+            }
+        }
+        QCOMPARE(totals.Row(totals.rowCount() - 1).kind, cfop::nfe::SummaryRow::Kind::Issuer);
+
+        // The files tab and the counts tell of the note left out and the one not adding up, as
+        // cfop does on standard error.
+        const QStringList files = TableRows(window_->Files(), notes::FileModel::ColumnCount);
+        const QString prefix = folder + "/";
+        QVERIFY2(files.contains(prefix + "d.xml|" + QString::fromStdString(FakeKey(24)) +
+                                "|vNF 100,00 difere da soma dos itens 99,00 (regra W16-10, "
+                                "cStat 610)"),
+                 qPrintable(files.join('\n')));
+        QVERIFY2(files.filter(QRegularExpression("^" + QRegularExpression::escape(prefix) +
+                                                 "e\\.xml\\|.*\\|valor fora do formato: item "
+                                                 "2, vProd: \"1,50\" .*; fora dos totais$"))
+                         .size() == 1,
+                 qPrintable(files.join('\n')));
+        QVERIFY2(json.summary.contains("1 not adding up, 1 left out"), json.summary.constData());
+        const QString counts = window_->statusBar()->findChild<QLabel*>("countsLabel")->text();
+        QVERIFY2(counts.endsWith("; fora dos totais: 1; vNF diferente da soma dos itens: 1"),
+                 qPrintable(counts));
+
+        // Saved through the button, as cfop writes them.
+        notes::MainWindow::Choosers choosers;
+        const QString savedJson = dir_->path() + "/totals.json";
+        choosers.saveTotalsTo = [&savedJson](QWidget*) { return savedJson; };
+        window_->SetChoosers(choosers);
+        QTest::mouseClick(Find<QPushButton>("saveTotalsButton"), Qt::LeftButton);
+        QCOMPARE(ReadAll(savedJson), json.out);
+        QVERIFY(json.out.contains("\"kind\": \"mismatch\""));
+        const QString savedCsv = dir_->path() + "/totals.csv";
+        QVERIFY(window_->SaveTotals(savedCsv));
+        QCOMPARE(ReadAll(savedCsv), RunCfopWith({"--summary", "--csv", folder}).out);
+    }
+
+    // The amounts follow the user's number format, pt_BR's and C's; the chart has one bar per
+    // CFOP, the CFOP subtotals' VL_OPR, and says them to a screen reader in the same format.
+    void totalsInTheUsersFormatAndTheChart_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("vlOpr5102");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("pt_BR") << "pt_BR"
+                               << "2.734,56"
+                               << "12,00";
+        QTest::newRow("C") << "C"
+                           << "2,734.56"
+                           << "12.00";
+    }
+
+    void totalsInTheUsersFormatAndTheChart()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, vlOpr5102);
+        QFETCH(QString, rate);
+        const QString folder = dir_->path() + "/totals";
+        WriteTotalsMonth(folder);
+        window_->OpenPaths({folder});
+        QVERIFY(WaitForEnd());
+        notes::TotalsModel& totals = window_->Totals();
+        totals.SetSeparators(SeparatorsOf(QLocale(locale)));
+        QString cfop5102;
+        QString firstRate;
+        for (int row = 0; row < totals.rowCount(); ++row) {
+            const cfop::nfe::SummaryRow& r = totals.Row(row);
+            if (r.kind == cfop::nfe::SummaryRow::Kind::Cfop && r.cfop == 5102)
+                cfop5102 = totals.index(row, notes::TotalsModel::FirstValue).data().toString();
+            if (r.kind == cfop::nfe::SummaryRow::Kind::Group && firstRate.isEmpty())
+                firstRate = totals.index(row, notes::TotalsModel::AliqIcms).data().toString();
+        }
+        QCOMPARE(cfop5102, vlOpr5102); // 1.000,00 + 500,00 + 1.234,56; e.xml left out, the copy too
+        QCOMPARE(firstRate, rate);     // 5102 at 12 % sorts before 18 %
+        QCOMPARE(totals.headerData(notes::TotalsModel::FirstValue, Qt::Horizontal).toString(),
+                 "VL_OPR");
+
+        const std::vector<notes::TotalsModel::Bar>& bars = totals.Bars();
+        QCOMPARE(bars.size(), std::size_t{2});
+        QCOMPARE(bars[0].cfop, 5102);
+        QVERIFY(bars[0].value == 273456);
+        QCOMPARE(bars[1].cfop, 6102);
+        QVERIFY(bars[1].value == 209900); // 2.000,00 + 99,00; the cancelled note left out
+        auto* chart = Find<QWidget>("chart");
+        QVERIFY2(
+            chart->accessibleDescription().startsWith("CFOP 5102: " + vlOpr5102 + "; CFOP 6102: "),
+            qPrintable(chart->accessibleDescription()));
+        QVERIFY(!chart->accessibleName().isEmpty());
+        QTest::mouseClick(Find<QPushButton>("clearButton"), Qt::LeftButton);
+        QCOMPARE(totals.rowCount(), 0);
+        QVERIFY(totals.Bars().empty());
+    }
+
     // The rows of notes not checked leave a run at a time, each step within its time: even with
     // no time at all a step removes one run, and what is left is exactly the other notes' rows,
     // through a sorted and filtered view too.
@@ -708,29 +933,33 @@ private slots:
 
     void amountsInTheUsersFormat_data()
     {
-        QTest::addColumn<double>("amount");
+        QTest::addColumn<qint64>("cents");
         QTest::addColumn<QString>("pt");
         QTest::addColumn<QString>("en");
-        QTest::newRow("thousands") << 1234.56 << "1.234,56"
+        QTest::newRow("thousands") << qint64{123456} << "1.234,56"
                                    << "1,234.56";
-        QTest::newRow("small") << 0.5 << "0,50"
+        QTest::newRow("small") << qint64{50} << "0,50"
                                << "0.50";
-        QTest::newRow("millions") << 1234567.0 << "1.234.567,00"
+        QTest::newRow("millions") << qint64{123456700} << "1.234.567,00"
                                   << "1,234,567.00";
-        QTest::newRow("negative") << -1000.005 << "-1.000,01"
+        QTest::newRow("negative") << qint64{-100001} << "-1.000,01"
                                   << "-1,000.01";
-        QTest::newRow("hundreds") << 999.999 << "1.000,00"
-                                  << "1,000.00";
+        QTest::newRow("hundreds") << qint64{99999} << "999,99"
+                                  << "999.99";
+        // Beyond what a double holds to the cent: the layout's largest value, a hundred times.
+        QTest::newRow("exact") << qint64{99'999'999'999'999'901} << "999.999.999.999.999,01"
+                               << "999,999,999,999,999.01";
     }
 
     void amountsInTheUsersFormat()
     {
-        QFETCH(double, amount);
+        QFETCH(qint64, cents);
         QFETCH(QString, pt);
         QFETCH(QString, en);
-        QCOMPARE(notes::FormatAmount(amount, {U',', U'.'}), pt);
-        QCOMPARE(notes::FormatAmount(amount, {U'.', U','}), en);
+        QCOMPARE(notes::FormatAmount(cents, {U',', U'.'}), pt);
+        QCOMPARE(notes::FormatAmount(cents, {U'.', U','}), en);
     }
+
     // Tab from the first button goes round every control of the page shown, in reading order
     // (buttons, the tabs, then the page top to bottom) and back; every control
     // that takes focus by Tab is in the round; each one draws itself differently with the focus
@@ -739,8 +968,8 @@ private slots:
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("order");
-        const QStringList buttons = {"openFilesButton", "openFolderButton", "saveButton",
-                                     "clearButton", "qt_tabwidget_tabbar"};
+        const QStringList buttons = {"openFilesButton",  "openFolderButton", "saveButton",
+                                     "saveTotalsButton", "clearButton",      "qt_tabwidget_tabbar"};
         QTest::newRow("Rejeições")
             << 0
             << buttons + QStringList{"filterEdit", "appliesCombo", "rejectionsView", "noteView"};

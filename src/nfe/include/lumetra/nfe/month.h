@@ -11,6 +11,7 @@
 #include "lumetra/nfe/summary.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -163,7 +164,9 @@ private:
     std::vector<Rejection> rejections_;
     std::vector<UnreadField> unread_;
     std::vector<Sums> sums_;
-    std::vector<C190Line> lines_;
+    // A deque: it grows without moving what it holds, so adding a file never copies every line
+    // kept so far (a window adds files on its own thread, between events).
+    std::deque<C190Line> lines_;
     std::vector<Issuer> issuers_;
     std::unordered_map<std::string, std::uint32_t> issuerIndex_; // id, '\n', UF
     // Access key -> the file of the first registered cancellation; events are few.
