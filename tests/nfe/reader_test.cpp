@@ -246,7 +246,8 @@ TEST(Reader, ReportsEachFieldNotInTheLayoutsForm)
     for (const std::string cfop : {"51O2", "510", "05102", "0102", " 5102", "5102 "}) {
         NoteSpec n;
         n.items[0].cfop = cfop;
-        const cfop::nfe::Item& item = ReadNotes(NoteFile(n)).notes.at(0).items.at(0);
+        const cfop::nfe::ReadResult read = ReadNotes(NoteFile(n));
+        const cfop::nfe::Item& item = read.notes.at(0).items.at(0);
         EXPECT_TRUE(item.hasCfop) << cfop;
         EXPECT_FALSE(item.cfop) << cfop;
         EXPECT_EQ(item.cfopWritten, cfop);
