@@ -3,10 +3,13 @@
 // for the check and the models grow by a chunk at a time, never a row per signal. Opening more
 // while a check runs queues it behind; Cancel stops the worker at once and keeps what was read.
 //
-// Every file drained is added to the session's month. When a check ends (by itself or by Cancel)
-// the month is resolved on a second worker, so the notes that turned out cancelled, denied or
-// copies (known only once every file is read) reach the window as one MonthView, with the totals
-// per CFOP of the notes that stand, without the event loop waiting for the resolution or the sums.
+// The worker adds every file to the session's month itself, as the library hands it over, and
+// queues for the window only the files that give rows (rejections, files not read) with the
+// counts so far, so the window's thread appends rows and nothing else. When a check ends (by
+// itself or by Cancel) the month comes back and is resolved on a second worker, so the notes that
+// turned out cancelled, denied or copies (known only once every file is read) reach the window as
+// one MonthView, with the totals per CFOP of the notes that stand, without the event loop waiting
+// for the resolution or the sums.
 #pragma once
 
 #include "checkrun.h"
@@ -66,6 +69,9 @@ public:
     long NotesNotAuthorised() const { return notAuthorised_; }
     long NotesNotAddingUp() const { return notAddingUp_; }
 
+    // How many threads read the files of the next check; 0, the default, for every processor.
+    void SetJobs(unsigned jobs) { jobs_ = jobs; }
+
     // How the amounts in the "Arquivos" reasons are written, from the next resolution on.
     void SetNumberFormat(OwnedNumberFormat format) { format_ = std::move(format); }
 
@@ -87,10 +93,33 @@ signals:
     void cleared();
 
 private:
+    // What the files handed over so far in a run add up to.
+    struct Tally
+    {
+        long files = 0;
+        long notesRead = 0;
+        cfop::nfe::MonthCounts counts; // checked, rejected and unreadable only
+    };
+
+    struct Queued
+    {
+        FileResult result;
+        Tally through; // the run's tally with this file
+    };
+
+    // Everything the worker and the window share, under the mutex.
     struct Shared
     {
         std::mutex mutex;
-        std::vector<FileResult> queue;
+        std::vector<Queued> queue; // only the files that give rows
+        Tally tally;
+        // The session's month, lent to the worker for the run; taken back at its end or by
+        // Cancel (then null: whatever the stopped worker hands over after that is dropped).
+        std::shared_ptr<cfop::nfe::Month> month;
+        // The month is still the one a resolution reads: the worker copies it before adding.
+        bool monthShared = false;
+        std::uint32_t notes = 0; // in month: the next file's first note's place
+        long files = 0;          // in month
         bool done = false;
         bool completed = false;
         std::atomic<bool> cancel{false};
@@ -112,7 +141,8 @@ private:
     void StopWorker();
     void Resolve();
     void TakeResolution();
-    cfop::nfe::Month& MonthToAdd();
+    void TakeMonth(Shared& shared);
+    void Count(const Tally& tally);
     std::shared_ptr<const cfop::nfe::Month> Resolved() const;
 
     QTimer drainTimer_;
@@ -123,10 +153,12 @@ private:
     std::thread resolver_;
     bool resolveAgain_ = false;
     QStringList waiting_;
-    // Every file drained, in order. Shared with a resolution while it runs: the next file added
-    // then goes to a copy.
+    // Every file read, in order; lent to the worker while a check runs (null here then). Shared
+    // with a resolution while it runs: the next check then adds to a copy.
     std::shared_ptr<cfop::nfe::Month> month_ = std::make_shared<cfop::nfe::Month>();
     bool monthShared_ = false;
+    // The running check's tally as far as drained.
+    Tally drained_;
     std::uint32_t notesAdded_ = 0;
     long filesAdded_ = 0;
     // The last resolution, and how many files its month held.
@@ -142,6 +174,7 @@ private:
     long notAuthorised_ = 0;
     long notAddingUp_ = 0;
     OwnedNumberFormat format_;
+    unsigned jobs_ = 0;
     // What the files drained since the running resolution's month was taken add to its counts.
     cfop::nfe::MonthCounts sinceResolving_;
 };
