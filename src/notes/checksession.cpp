@@ -2,8 +2,8 @@
 // tally and the month under a mutex. A cancelled worker is detached rather than joined, so Cancel
 // answers at once even while the worker is in the middle of a large file or folder listing; it owns
 // its share of the state and ends by itself. The resolution works the same way: a thread of its own
-// on a copy of the month, its answer polled by a timer, so neither worker ever calls into the
-// window.
+// resolving the month in place, its answer polled by a timer, so neither worker ever calls into
+// the window.
 #include "checksession.h"
 
 #include <QDeadlineTimer>
@@ -68,31 +68,21 @@ void CheckSession::StartNext()
     waiting_.clear();
     auto shared = std::make_shared<Shared>();
     shared->month = std::move(month_);
-    shared->monthShared = monthShared_;
+    shared->resolution = resolving_;
     shared->notes = notesAdded_;
     shared->files = filesAdded_;
     month_.reset();
-    monthShared_ = false;
     drained_ = {};
     shared_ = shared;
     filesTotal_ = -1;
     running_ = true;
     worker_ = std::thread([shared, paths = std::move(paths), jobs = jobs_] {
-        std::shared_ptr<cfop::nfe::Month> source;
-        {
-            const std::lock_guard lock(shared->mutex);
-            if (shared->monthShared)
-                source = shared->month;
-        }
-        if (source) {
-            // A resolution reads it: the copy is made here, off the window's thread and outside
-            // the lock (reading it beside the resolution is safe; only adding is not).
-            auto copy = std::make_shared<cfop::nfe::Month>(*source);
-            const std::lock_guard lock(shared->mutex);
-            if (shared->month) {
-                shared->month = std::move(copy);
-                shared->monthShared = false;
-            }
+        if (shared->resolution) {
+            // The resolver is still setting the month's states: adding waits for it (tens of
+            // milliseconds, and only when more is opened just as a check ends).
+            std::unique_lock lock(shared->resolution->mutex);
+            shared->resolution->doneChanged.wait(lock,
+                                                 [&shared] { return shared->resolution->done; });
         }
         const bool completed = Run(
             paths, shared->cancel,
@@ -130,7 +120,6 @@ void CheckSession::TakeMonth(Shared& shared)
 {
     month_ = std::move(shared.month);
     shared.month.reset();
-    monthShared_ = shared.monthShared;
     notesAdded_ = shared.notes;
     filesAdded_ = shared.files;
 }
@@ -214,20 +203,20 @@ void CheckSession::Resolve()
     if (resolver_.joinable())
         resolver_.join();
     auto job = std::make_shared<Resolution>();
-    job->source = month_;
+    job->month = month_;
     job->files = filesAdded_;
     job->format = format_;
-    monthShared_ = true;
     sinceResolving_ = {};
     resolving_ = job;
     resolver_ = std::thread([job] {
-        auto month = std::make_shared<cfop::nfe::Month>(*job->source);
-        month->Resolve();
-        MonthView view = ViewOf(*month, job->format.View());
-        const std::lock_guard lock(job->mutex);
-        job->month = std::move(month);
-        job->view = std::move(view);
-        job->done = true;
+        job->month->Resolve();
+        MonthView view = ViewOf(*job->month, job->format.View());
+        {
+            const std::lock_guard lock(job->mutex);
+            job->view = std::move(view);
+            job->done = true;
+        }
+        job->doneChanged.notify_all();
     });
     resolveTimer_.start();
 }
@@ -246,8 +235,6 @@ void CheckSession::TakeResolution()
     resolver_.join();
     const std::shared_ptr<Resolution> job = std::move(resolving_);
     resolving_.reset();
-    // The resolver no longer reads the month: files may go into it again.
-    monthShared_ = false;
     resolved_ = job->month;
     filesResolved_ = job->files;
     counts_ = resolved_->Counts();
@@ -269,9 +256,21 @@ void CheckSession::TakeResolution()
     emit progressChanged();
 }
 
+void CheckSession::AwaitResolution() const
+{
+    if (!resolving_)
+        return;
+    std::unique_lock lock(resolving_->mutex);
+    resolving_->doneChanged.wait(lock, [this] { return resolving_->done; });
+}
+
 std::shared_ptr<const cfop::nfe::Month> CheckSession::Resolved() const
 {
-    if (resolved_ && filesResolved_ == filesAdded_)
+    // Saved while the month is resolved: it is ready in a moment.
+    AwaitResolution();
+    if (!running_ && resolving_ && resolving_->files == filesAdded_)
+        return resolving_->month;
+    if (!running_ && resolved_ && filesResolved_ == filesAdded_)
         return resolved_;
     // Saved before the resolution came: resolved here, once; while a check runs, what the worker
     // has added so far.
@@ -357,7 +356,6 @@ void CheckSession::Clear()
     resolveAgain_ = false;
     resolveTimer_.stop();
     month_ = std::make_shared<cfop::nfe::Month>();
-    monthShared_ = false;
     notesAdded_ = 0;
     filesAdded_ = 0;
     resolved_.reset();

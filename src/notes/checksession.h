@@ -8,8 +8,9 @@
 // counts so far, so the window's thread appends rows and nothing else. When a check ends (by
 // itself or by Cancel) the month comes back and is resolved on a second worker, so the notes that
 // turned out cancelled, denied or copies (known only once every file is read) reach the window as
-// one MonthView, with the totals per CFOP of the notes that stand, without the event loop waiting
-// for the resolution or the sums.
+// one MonthView (the month resolved in place: a later check adds to it and resolves it again), with
+// the totals per CFOP of the notes that stand, without the event loop waiting for the resolution or
+// the sums.
 #pragma once
 
 #include "checkrun.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -107,6 +109,17 @@ private:
         Tally through; // the run's tally with this file
     };
 
+    struct Resolution
+    {
+        std::mutex mutex;
+        std::condition_variable doneChanged;
+        bool done = false;
+        std::shared_ptr<cfop::nfe::Month> month; // resolved in place by the resolver
+        MonthView view;
+        long files = 0; // in month
+        OwnedNumberFormat format;
+    };
+
     // Everything the worker and the window share, under the mutex.
     struct Shared
     {
@@ -116,8 +129,8 @@ private:
         // The session's month, lent to the worker for the run; taken back at its end or by
         // Cancel (then null: whatever the stopped worker hands over after that is dropped).
         std::shared_ptr<cfop::nfe::Month> month;
-        // The month is still the one a resolution reads: the worker copies it before adding.
-        bool monthShared = false;
+        // Resolving the month when the check started: the worker waits for it before adding.
+        std::shared_ptr<Resolution> resolution;
         std::uint32_t notes = 0; // in month: the next file's first note's place
         long files = 0;          // in month
         bool done = false;
@@ -125,22 +138,12 @@ private:
         std::atomic<bool> cancel{false};
     };
 
-    struct Resolution
-    {
-        std::mutex mutex;
-        bool done = false;
-        std::shared_ptr<const cfop::nfe::Month> source; // the month as drained, not resolved
-        std::shared_ptr<const cfop::nfe::Month> month;  // resolved
-        MonthView view;
-        long files = 0; // in source
-        OwnedNumberFormat format;
-    };
-
     void StartNext();
     void Drain();
     void StopWorker();
     void Resolve();
     void TakeResolution();
+    void AwaitResolution() const;
     void TakeMonth(Shared& shared);
     void Count(const Tally& tally);
     std::shared_ptr<const cfop::nfe::Month> Resolved() const;
@@ -153,15 +156,15 @@ private:
     std::thread resolver_;
     bool resolveAgain_ = false;
     QStringList waiting_;
-    // Every file read, in order; lent to the worker while a check runs (null here then). Shared
-    // with a resolution while it runs: the next check then adds to a copy.
+    // Every file read, in order; lent to the worker while a check runs (null here then), and
+    // resolved in place while resolving_ runs (touched by nobody else until it is done).
     std::shared_ptr<cfop::nfe::Month> month_ = std::make_shared<cfop::nfe::Month>();
-    bool monthShared_ = false;
     // The running check's tally as far as drained.
     Tally drained_;
     std::uint32_t notesAdded_ = 0;
     long filesAdded_ = 0;
-    // The last resolution, and how many files its month held.
+    // The last resolution, and how many files its month held (the same Month as month_: stale
+    // once more files are added).
     std::shared_ptr<const cfop::nfe::Month> resolved_;
     long filesResolved_ = 0;
     bool running_ = false;
