@@ -97,6 +97,14 @@ void Month::Add(const CheckedFile& file)
 
 void Month::Resolve()
 {
+    // What an earlier resolution decided; the counts Add keeps stay.
+    for (Note& note : notes_) {
+        note.state = NoteState::checked;
+        note.other = 0;
+    }
+    counts_.checked = counts_.nfce = counts_.rejected = 0;
+    counts_.cancelled = counts_.denied = counts_.copies = 0;
+
     // The notes that have a key, by key and then in the order read: each run of one key is a
     // note and its copies. A note without a key cannot be told from another: never a copy.
     std::vector<std::uint32_t> byKey;

@@ -24,7 +24,6 @@ FileResult ResultOf(const cfop::nfe::CheckedFile& file)
 {
     FileResult result;
     result.file = file.name;
-    result.checked = file;
     if (file.failure) {
         result.failure = FileFailure{file.name, file.error};
         return result;
@@ -49,7 +48,7 @@ FileResult ResultOf(const cfop::nfe::CheckedFile& file)
 }
 
 bool Run(const std::vector<std::string>& paths, const std::atomic<bool>& cancel,
-         const std::function<void(FileResult&&)>& onFile)
+         const std::function<void(const cfop::nfe::CheckedFile&)>& onFile, unsigned jobs)
 {
     const std::vector<std::string_view> operands(paths.begin(), paths.end());
     const cfop::nfe::CheckDay day{std::nullopt, cfop::LocalToday()};
@@ -57,11 +56,9 @@ bool Run(const std::vector<std::string>& paths, const std::atomic<bool>& cancel,
     settings.cancel = &cancel;
     // The totals per CFOP come from the same reading of the files.
     settings.amounts = true;
-    // Files read on every processor, as cfop does by default.
-    settings.jobs = std::max(1U, std::thread::hardware_concurrency());
-    cfop::nfe::CheckInputs(
-        operands, day, [&onFile](const cfop::nfe::CheckedFile& file) { onFile(ResultOf(file)); },
-        settings);
+    // Files read on every processor unless told otherwise, as cfop does by default.
+    settings.jobs = jobs > 0 ? jobs : std::max(1U, std::thread::hardware_concurrency());
+    cfop::nfe::CheckInputs(operands, day, onFile, settings);
     return !cancel;
 }
 

@@ -1,10 +1,11 @@
 // The notes window's one door to the checking library: the paths go to the library's source of
 // inputs (nfe/inputs.h, the walk `cfop --check` uses), and each file it hands back becomes plain
-// rows for the window's models (rejections, files that could not be read) beside the library's
-// own answer, which the window adds to its month (nfe/month.h). Once the month is resolved, the
-// notes that turned out cancelled, denied or copies are read from it, and so are the totals per
-// CFOP and the saved reports. So whatever the library learns to read reaches the window without
-// reading code of its own here. Free of Qt; safe to run on a worker thread, one run per thread.
+// rows for the window's models (rejections, files that could not be read), while the library's
+// own answer goes into the session's month (nfe/month.h) on the same worker thread. Once the month
+// is resolved, the notes that turned out cancelled, denied or copies are read from it, and so are
+// the totals per CFOP and the saved reports. So whatever the library learns to read reaches the
+// window without reading code of its own here. Free of Qt; safe to run on a worker thread, one run
+// per thread.
 #pragma once
 
 #include "lumetra/nfe/amount.h"
@@ -70,16 +71,16 @@ struct FileResult
     long notesChecked = 0;
     long notesRejected = 0;
     std::vector<RejectionRow> rejections;
-    cfop::nfe::CheckedFile checked; // the library's answer, for the month
 };
 
 // The library's answer for one file as the window shows it.
 FileResult ResultOf(const cfop::nfe::CheckedFile& file);
 
-// Checks the paths (UTF-8) in order, handing each file's result to `onFile` as it is checked.
-// Returns false when stopped by `cancel`: what was handed over until then is all there is.
+// Checks the paths (UTF-8) in order, handing each file the library checked to `onFile` as it
+// comes, on the calling thread. Returns false when stopped by `cancel`: what was handed over
+// until then is all there is. The files are read on `jobs` threads, 0 for every processor.
 bool Run(const std::vector<std::string>& paths, const std::atomic<bool>& cancel,
-         const std::function<void(FileResult&&)>& onFile);
+         const std::function<void(const cfop::nfe::CheckedFile&)>& onFile, unsigned jobs = 0);
 
 // Why the resolved month did not check a note, as the "Arquivos" tab says it; empty for a note it
 // checked.

@@ -1,8 +1,9 @@
-// The worker is a plain thread on the adapter's Run; it shares with the window only a queue
-// under a mutex. A cancelled worker is detached rather than joined, so Cancel answers at once even
-// while the worker is in the middle of a large file or folder listing; it owns its share of the
-// state and ends by itself. The resolution works the same way: a thread of its own on a copy of
-// the month, its answer polled by a timer, so neither worker ever calls into the window.
+// The worker is a plain thread on the adapter's Run; it shares with the window only a queue, a
+// tally and the month under a mutex. A cancelled worker is detached rather than joined, so Cancel
+// answers at once even while the worker is in the middle of a large file or folder listing; it owns
+// its share of the state and ends by itself. The resolution works the same way: a thread of its own
+// resolving the month in place, its answer polled by a timer, so neither worker ever calls into
+// the window.
 #include "checksession.h"
 
 #include <QDeadlineTimer>
@@ -18,16 +19,14 @@ constexpr std::chrono::milliseconds kDrainInterval{25};
 // size of what the worker managed to queue.
 constexpr std::size_t kMaxFilesPerDrain = 4000;
 constexpr std::size_t kMaxRowsPerDrain = 5000;
-// And it stops adding files to the month after this, the rest left for the next drain.
-constexpr std::chrono::milliseconds kDrainBudget{15};
 // A month of 100,000 notes resolves in tens of milliseconds; its answer is picked up soon after.
 constexpr std::chrono::milliseconds kResolveInterval{5};
 
-void AddCounts(cfop::nfe::MonthCounts& to, const FileResult& file)
+void AddCounts(cfop::nfe::MonthCounts& to, const cfop::nfe::MonthCounts& from, long sign = 1)
 {
-    to.checked += file.notesChecked;
-    to.rejected += file.notesRejected;
-    to.unreadable += file.failure ? 1 : 0;
+    to.checked += sign * from.checked;
+    to.rejected += sign * from.rejected;
+    to.unreadable += sign * from.unreadable;
 }
 
 } // namespace
@@ -68,14 +67,45 @@ void CheckSession::StartNext()
         paths.push_back(path.toStdString());
     waiting_.clear();
     auto shared = std::make_shared<Shared>();
+    shared->month = std::move(month_);
+    shared->resolution = resolving_;
+    shared->notes = notesAdded_;
+    shared->files = filesAdded_;
+    month_.reset();
+    drained_ = {};
     shared_ = shared;
     filesTotal_ = -1;
     running_ = true;
-    worker_ = std::thread([shared, paths = std::move(paths)] {
-        const bool completed = Run(paths, shared->cancel, [&shared](FileResult&& result) {
-            const std::lock_guard lock(shared->mutex);
-            shared->queue.push_back(std::move(result));
-        });
+    worker_ = std::thread([shared, paths = std::move(paths), jobs = jobs_] {
+        if (shared->resolution) {
+            // The resolver is still setting the month's states: adding waits for it (tens of
+            // milliseconds, and only when more is opened just as a check ends).
+            std::unique_lock lock(shared->resolution->mutex);
+            shared->resolution->doneChanged.wait(lock,
+                                                 [&shared] { return shared->resolution->done; });
+        }
+        const bool completed = Run(
+            paths, shared->cancel,
+            [&shared](const cfop::nfe::CheckedFile& file) {
+                FileResult result = ResultOf(file);
+                const std::lock_guard lock(shared->mutex);
+                if (!shared->month)
+                    return;
+                for (RejectionRow& row : result.rejections)
+                    row.note += shared->notes;
+                shared->month->Add(file);
+                shared->notes += static_cast<std::uint32_t>(file.notes.size());
+                ++shared->files;
+                Tally& tally = shared->tally;
+                ++tally.files;
+                tally.notesRead += result.notesRead;
+                tally.counts.checked += result.notesChecked;
+                tally.counts.rejected += result.notesRejected;
+                tally.counts.unreadable += result.failure ? 1 : 0;
+                if (result.failure || !result.rejections.empty())
+                    shared->queue.push_back({std::move(result), tally});
+            },
+            jobs);
         const std::lock_guard lock(shared->mutex);
         shared->done = true;
         shared->completed = completed;
@@ -85,85 +115,73 @@ void CheckSession::StartNext()
     emit progressChanged();
 }
 
-cfop::nfe::Month& CheckSession::MonthToAdd()
+// Called with the lock held.
+void CheckSession::TakeMonth(Shared& shared)
 {
-    // Rare (more opened while a month is resolved) and cheaper than making a drain wait for it.
-    if (monthShared_) {
-        month_ = std::make_shared<cfop::nfe::Month>(*month_);
-        monthShared_ = false;
-    }
-    return *month_;
+    month_ = std::move(shared.month);
+    shared.month.reset();
+    notesAdded_ = shared.notes;
+    filesAdded_ = shared.files;
+}
+
+void CheckSession::Count(const Tally& tally)
+{
+    filesDone_ += tally.files - drained_.files;
+    notesRead_ += tally.notesRead - drained_.notesRead;
+    AddCounts(counts_, tally.counts);
+    AddCounts(counts_, drained_.counts, -1);
+    AddCounts(sinceResolving_, tally.counts);
+    AddCounts(sinceResolving_, drained_.counts, -1);
+    drained_ = tally;
 }
 
 void CheckSession::Drain()
 {
     if (!shared_)
         return;
-    std::vector<FileResult> batch;
+    std::vector<FileResult> shown;
     bool done = false;
     bool completed = false;
+    bool left = false;
+    Tally tally;
     {
         const std::lock_guard lock(shared_->mutex);
+        std::vector<Queued>& queue = shared_->queue;
         std::size_t taken = 0;
         std::size_t rows = 0;
-        while (taken < shared_->queue.size() && taken < kMaxFilesPerDrain &&
-               rows < kMaxRowsPerDrain)
-            rows += shared_->queue[taken++].rejections.size();
-        const auto end = shared_->queue.begin() + static_cast<std::ptrdiff_t>(taken);
-        batch.assign(std::make_move_iterator(shared_->queue.begin()), std::make_move_iterator(end));
-        shared_->queue.erase(shared_->queue.begin(), end);
-        if (shared_->queue.empty()) {
-            done = shared_->done;
+        while (taken < queue.size() && taken < kMaxFilesPerDrain && rows < kMaxRowsPerDrain)
+            rows += queue[taken++].result.rejections.size();
+        left = taken < queue.size();
+        // With rows left behind, the counts go as far as the last file whose rows are shown.
+        tally = left ? queue[taken - 1].through : shared_->tally;
+        shown.reserve(taken);
+        for (std::size_t i = 0; i < taken; ++i)
+            shown.push_back(std::move(queue[i].result));
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        if (!left && shared_->done) {
+            done = true;
             completed = shared_->completed;
+            TakeMonth(*shared_);
         }
     }
-    std::vector<FileResult> shown;
-    std::size_t added = 0;
-    if (!batch.empty()) {
-        // Adding a file to the month copies its notes and their lines of the totals: the drain
-        // stops once its time is up, and what is left goes back to the front of the queue.
-        const QDeadlineTimer deadline(kDrainBudget);
-        cfop::nfe::Month& month = MonthToAdd();
-        for (FileResult& file : batch) {
-            if (added > 0 && deadline.hasExpired())
-                break;
-            ++added;
-            ++filesDone_;
-            notesRead_ += file.notesRead;
-            AddCounts(counts_, file);
-            AddCounts(sinceResolving_, file);
-            for (RejectionRow& row : file.rejections)
-                row.note += notesAdded_;
-            month.Add(file.checked);
-            ++filesAdded_;
-            notesAdded_ += static_cast<std::uint32_t>(file.checked.notes.size());
-            file.checked = {};
-            if (file.failure || !file.rejections.empty())
-                shown.push_back(std::move(file));
-        }
-    }
-    if (added < batch.size()) {
-        const std::lock_guard lock(shared_->mutex);
-        shared_->queue.insert(
-            shared_->queue.begin(),
-            std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(added)),
-            std::make_move_iterator(batch.end()));
-        done = false;
+    const bool progressed = tally.files != drained_.files;
+    Count(tally);
+    if (done) {
+        if (worker_.joinable())
+            worker_.join();
+        shared_.reset();
+        running_ = false;
+        filesTotal_ = filesDone_;
+        incomplete_ = incomplete_ || !completed;
     }
     // A queue left behind is drained again as soon as the event loop has had its turn.
-    drainTimer_.setInterval(added < batch.size() ? std::chrono::milliseconds(0) : kDrainInterval);
+    drainTimer_.setInterval(left ? std::chrono::milliseconds(0) : kDrainInterval);
     if (!shown.empty())
         emit resultsArrived(shown);
-    if (!batch.empty() || done)
+    if (progressed || done)
         emit progressChanged();
     if (!done)
         return;
-    if (worker_.joinable())
-        worker_.join();
-    shared_.reset();
-    running_ = false;
-    filesTotal_ = filesDone_;
-    incomplete_ = incomplete_ || !completed;
     if (!waiting_.isEmpty()) {
         StartNext();
         return;
@@ -175,6 +193,9 @@ void CheckSession::Drain()
 
 void CheckSession::Resolve()
 {
+    // The month is the worker's until the check ends, which resolves it then.
+    if (running_)
+        return;
     if (resolving_) {
         resolveAgain_ = true;
         return;
@@ -182,20 +203,20 @@ void CheckSession::Resolve()
     if (resolver_.joinable())
         resolver_.join();
     auto job = std::make_shared<Resolution>();
-    job->source = month_;
+    job->month = month_;
     job->files = filesAdded_;
     job->format = format_;
-    monthShared_ = true;
     sinceResolving_ = {};
     resolving_ = job;
     resolver_ = std::thread([job] {
-        auto month = std::make_shared<cfop::nfe::Month>(*job->source);
-        month->Resolve();
-        MonthView view = ViewOf(*month, job->format.View());
-        const std::lock_guard lock(job->mutex);
-        job->month = std::move(month);
-        job->view = std::move(view);
-        job->done = true;
+        job->month->Resolve();
+        MonthView view = ViewOf(*job->month, job->format.View());
+        {
+            const std::lock_guard lock(job->mutex);
+            job->view = std::move(view);
+            job->done = true;
+        }
+        job->doneChanged.notify_all();
     });
     resolveTimer_.start();
 }
@@ -214,8 +235,6 @@ void CheckSession::TakeResolution()
     resolver_.join();
     const std::shared_ptr<Resolution> job = std::move(resolving_);
     resolving_.reset();
-    // The resolver no longer reads the month: files may go into it again.
-    monthShared_ = false;
     resolved_ = job->month;
     filesResolved_ = job->files;
     counts_ = resolved_->Counts();
@@ -237,12 +256,31 @@ void CheckSession::TakeResolution()
     emit progressChanged();
 }
 
+void CheckSession::AwaitResolution() const
+{
+    if (!resolving_)
+        return;
+    std::unique_lock lock(resolving_->mutex);
+    resolving_->doneChanged.wait(lock, [this] { return resolving_->done; });
+}
+
 std::shared_ptr<const cfop::nfe::Month> CheckSession::Resolved() const
 {
-    if (resolved_ && filesResolved_ == filesAdded_)
+    // Saved while the month is resolved: it is ready in a moment.
+    AwaitResolution();
+    if (!running_ && resolving_ && resolving_->files == filesAdded_)
+        return resolving_->month;
+    if (!running_ && resolved_ && filesResolved_ == filesAdded_)
         return resolved_;
-    // Saved before the resolution came: resolved here, once.
-    auto month = std::make_shared<cfop::nfe::Month>(*month_);
+    // Saved before the resolution came: resolved here, once; while a check runs, what the worker
+    // has added so far.
+    std::shared_ptr<cfop::nfe::Month> month;
+    if (month_) {
+        month = std::make_shared<cfop::nfe::Month>(*month_);
+    } else {
+        const std::lock_guard lock(shared_->mutex);
+        month = std::make_shared<cfop::nfe::Month>(*shared_->month);
+    }
     month->Resolve();
     return month;
 }
@@ -282,8 +320,23 @@ void CheckSession::Cancel()
     waiting_.clear();
     if (!running_)
         return;
+    // What the worker has added to the month stays, and so do the rows of those files not
+    // drained yet: the counts, the rows and the month agree.
+    std::vector<FileResult> shown;
+    Tally tally;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        for (Queued& queued : shared_->queue)
+            shown.push_back(std::move(queued.result));
+        shared_->queue.clear();
+        tally = shared_->tally;
+        TakeMonth(*shared_);
+    }
+    Count(tally);
     StopWorker();
     running_ = false;
+    if (!shown.empty())
+        emit resultsArrived(shown);
     incomplete_ = true;
     if (filesTotal_ < 0)
         filesTotal_ = filesDone_;
@@ -303,7 +356,6 @@ void CheckSession::Clear()
     resolveAgain_ = false;
     resolveTimer_.stop();
     month_ = std::make_shared<cfop::nfe::Month>();
-    monthShared_ = false;
     notesAdded_ = 0;
     filesAdded_ = 0;
     resolved_.reset();

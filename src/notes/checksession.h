@@ -3,10 +3,14 @@
 // for the check and the models grow by a chunk at a time, never a row per signal. Opening more
 // while a check runs queues it behind; Cancel stops the worker at once and keeps what was read.
 //
-// Every file drained is added to the session's month. When a check ends (by itself or by Cancel)
-// the month is resolved on a second worker, so the notes that turned out cancelled, denied or
-// copies (known only once every file is read) reach the window as one MonthView, with the totals
-// per CFOP of the notes that stand, without the event loop waiting for the resolution or the sums.
+// The worker adds every file to the session's month itself, as the library hands it over, and
+// queues for the window only the files that give rows (rejections, files not read) with the
+// counts so far, so the window's thread appends rows and nothing else. When a check ends (by
+// itself or by Cancel) the month comes back and is resolved on a second worker, so the notes that
+// turned out cancelled, denied or copies (known only once every file is read) reach the window as
+// one MonthView (the month resolved in place: a later check adds to it and resolves it again), with
+// the totals per CFOP of the notes that stand, without the event loop waiting for the resolution or
+// the sums.
 #pragma once
 
 #include "checkrun.h"
@@ -18,6 +22,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,6 +71,9 @@ public:
     long NotesNotAuthorised() const { return notAuthorised_; }
     long NotesNotAddingUp() const { return notAddingUp_; }
 
+    // How many threads read the files of the next check; 0, the default, for every processor.
+    void SetJobs(unsigned jobs) { jobs_ = jobs; }
+
     // How the amounts in the "Arquivos" reasons are written, from the next resolution on.
     void SetNumberFormat(OwnedNumberFormat format) { format_ = std::move(format); }
 
@@ -87,24 +95,47 @@ signals:
     void cleared();
 
 private:
-    struct Shared
+    // What the files handed over so far in a run add up to.
+    struct Tally
     {
-        std::mutex mutex;
-        std::vector<FileResult> queue;
-        bool done = false;
-        bool completed = false;
-        std::atomic<bool> cancel{false};
+        long files = 0;
+        long notesRead = 0;
+        cfop::nfe::MonthCounts counts; // checked, rejected and unreadable only
+    };
+
+    struct Queued
+    {
+        FileResult result;
+        Tally through; // the run's tally with this file
     };
 
     struct Resolution
     {
         std::mutex mutex;
+        std::condition_variable doneChanged;
         bool done = false;
-        std::shared_ptr<const cfop::nfe::Month> source; // the month as drained, not resolved
-        std::shared_ptr<const cfop::nfe::Month> month;  // resolved
+        std::shared_ptr<cfop::nfe::Month> month; // resolved in place by the resolver
         MonthView view;
-        long files = 0; // in source
+        long files = 0; // in month
         OwnedNumberFormat format;
+    };
+
+    // Everything the worker and the window share, under the mutex.
+    struct Shared
+    {
+        std::mutex mutex;
+        std::vector<Queued> queue; // only the files that give rows
+        Tally tally;
+        // The session's month, lent to the worker for the run; taken back at its end or by
+        // Cancel (then null: whatever the stopped worker hands over after that is dropped).
+        std::shared_ptr<cfop::nfe::Month> month;
+        // Resolving the month when the check started: the worker waits for it before adding.
+        std::shared_ptr<Resolution> resolution;
+        std::uint32_t notes = 0; // in month: the next file's first note's place
+        long files = 0;          // in month
+        bool done = false;
+        bool completed = false;
+        std::atomic<bool> cancel{false};
     };
 
     void StartNext();
@@ -112,7 +143,9 @@ private:
     void StopWorker();
     void Resolve();
     void TakeResolution();
-    cfop::nfe::Month& MonthToAdd();
+    void AwaitResolution() const;
+    void TakeMonth(Shared& shared);
+    void Count(const Tally& tally);
     std::shared_ptr<const cfop::nfe::Month> Resolved() const;
 
     QTimer drainTimer_;
@@ -123,13 +156,15 @@ private:
     std::thread resolver_;
     bool resolveAgain_ = false;
     QStringList waiting_;
-    // Every file drained, in order. Shared with a resolution while it runs: the next file added
-    // then goes to a copy.
+    // Every file read, in order; lent to the worker while a check runs (null here then), and
+    // resolved in place while resolving_ runs (touched by nobody else until it is done).
     std::shared_ptr<cfop::nfe::Month> month_ = std::make_shared<cfop::nfe::Month>();
-    bool monthShared_ = false;
+    // The running check's tally as far as drained.
+    Tally drained_;
     std::uint32_t notesAdded_ = 0;
     long filesAdded_ = 0;
-    // The last resolution, and how many files its month held.
+    // The last resolution, and how many files its month held (the same Month as month_: stale
+    // once more files are added).
     std::shared_ptr<const cfop::nfe::Month> resolved_;
     long filesResolved_ = 0;
     bool running_ = false;
@@ -142,6 +177,7 @@ private:
     long notAuthorised_ = 0;
     long notAddingUp_ = 0;
     OwnedNumberFormat format_;
+    unsigned jobs_ = 0;
     // What the files drained since the running resolution's month was taken add to its counts.
     cfop::nfe::MonthCounts sinceResolving_;
 };

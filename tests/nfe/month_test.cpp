@@ -116,6 +116,40 @@ TEST(Month, ARegisteredCancellationCancelsInWhateverOrder)
         (States{{{NoteState::checked}, {NoteState::cancelled, 1}, {NoteState::checked}}, {}}));
 }
 
+// A month resolved, then given more files and resolved again, ends as if resolved once: a note
+// checked at first turns out cancelled, or a copy, and nothing is counted twice.
+TEST(Month, ResolvedAgainAfterMoreFilesStartsAfresh)
+{
+    Month month;
+    month.Add(Notes("a", {NoteOf(kKey, Authorisation::authorised, true), NoteOf(FakeKey(2))}));
+    month.Add(Notes("d", {NoteOf(FakeKey(4), Authorisation::denied)}));
+    month.Resolve();
+    EXPECT_EQ(month.Counts().checked, 2);
+    EXPECT_EQ(month.Counts().rejected, 1);
+    EXPECT_EQ(month.Counts().denied, 1);
+    month.Add(Events("e", {kCancellation}));
+    month.Add(Notes("b", {NoteOf(FakeKey(2), Authorisation::authorised)}));
+    month.Resolve();
+    std::vector<NoteState> states;
+    std::vector<std::string> others;
+    month.ForEachFile([&](const cfop::nfe::MonthFile& file) {
+        for (const cfop::nfe::MonthNote& note : file.notes) {
+            states.push_back(note.state);
+            others.emplace_back(note.other);
+        }
+    });
+    EXPECT_EQ(states, (std::vector<NoteState>{NoteState::cancelled, NoteState::copy,
+                                              NoteState::denied, NoteState::checked}));
+    EXPECT_EQ(others, (std::vector<std::string>{"e", "b", "", ""}));
+    const cfop::nfe::MonthCounts& counts = month.Counts();
+    EXPECT_EQ(counts.checked, 1);
+    EXPECT_EQ(counts.rejected, 0);
+    EXPECT_EQ(counts.cancelled, 1);
+    EXPECT_EQ(counts.copies, 1);
+    EXPECT_EQ(counts.denied, 1);
+    EXPECT_EQ(counts.events, 1);
+}
+
 TEST(Month, EventsWithoutARegisteredCancellationAreCountedAndLeftAlone)
 {
     cfop::nfe::MonthCounts counts;

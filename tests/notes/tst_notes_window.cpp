@@ -507,6 +507,9 @@ private slots:
             Write(QStringLiteral("%1/%2.xml").arg(big).arg(n, 5, 10, QLatin1Char('0')),
                   AuthorisedFile(note));
         }
+        // Read on one thread: on every processor the worker reads all of them before the first
+        // drain, and there is nothing left to cancel.
+        window_->Session().SetJobs(1);
         auto* cancel = Find<QPushButton>("cancelButton");
         // Pressed from the first batch of results on, as a user would once rows are seen.
         QMetaObject::Connection pressOnce;

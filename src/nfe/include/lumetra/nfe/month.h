@@ -90,7 +90,8 @@ public:
     // A file as CheckInputs hands it over, in the order of the operands.
     void Add(const CheckedFile& file);
 
-    // Sets every note's final state and the counts. Call once, after the last Add.
+    // Sets every note's final state and the counts. Call after the last Add; files added after
+    // that are resolved with the others by the next call, which starts afresh.
     void Resolve();
 
     // Each file in the order added, with its notes' final states; the file handed over is valid
