@@ -139,7 +139,6 @@ void CheckMonth(const cfop::nfe::ReadResult& read)
         Violated("a month counts every event and every unreadable file", read.error);
 }
 
-} // namespace
 
 void CheckFile(std::string_view bytes)
 {
