@@ -55,6 +55,22 @@ void AppendGrouped(std::string& out, std::string_view digits, std::string_view t
 
 std::optional<std::int64_t> ParseAmount(std::string_view text)
 {
+    // The form every amount takes, "d...d.dd", read in one pass; the rest by the general rule.
+    const std::size_t size = text.size();
+    if (size >= 4 && size <= 16 && text[size - 3] == '.' && (size == 4 || text[0] != '0')) {
+        std::uint64_t value = 0; // unsigned: a text that is not digits wraps, harmlessly
+        bool digits = true;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i == size - 3)
+                continue;
+            const auto digit = static_cast<unsigned>(text[i] - '0');
+            digits &= digit <= 9;
+            value = value * 10 + digit;
+        }
+        if (digits)
+            return static_cast<std::int64_t>(value);
+        return std::nullopt;
+    }
     return ParseDecimal(text, 13, 2, 2);
 }
 

@@ -49,34 +49,39 @@ std::optional<Direction> DirectionOf(int cfop)
     }
 }
 
-// One item's share of its line.
-Totals ItemTotals(const ItemAmounts& a)
+// Adds one item's amounts to its line, in 64 bits: each value is below 10^15 (ParseAmount), so
+// an item's share cannot overflow, and a line only could past about 1,100 items of the largest
+// values; false then.
+bool AddItem(LineTotals& t, const ItemAmounts& a)
 {
     using F = ItemField;
-    Totals t;
-    t.items = 1;
-    t[Column::vProd] = a[F::vProd];
-    t[Column::vDesc] = a[F::vDesc];
-    t[Column::vFrete] = a[F::vFrete];
-    t[Column::vSeg] = a[F::vSeg];
-    t[Column::vOutro] = a[F::vOutro];
-    t[Column::vFCP] = a[F::vFCP];
-    t[Column::vFCPST] = a[F::vFCPST];
-    t[Column::vICMSDeson] = a[F::vICMSDeson];
-    t[Column::vII] = a[F::vII];
-    t[Column::vIPIDevol] = a[F::vIPIDevol];
-    t[Column::vIBS] = a[F::vIBS];
-    t[Column::vCBS] = a[F::vCBS];
-    t[Column::vIS] = a[F::vIS];
-    t[Column::VL_OPR] = Cents(a[F::vProd]) + a[F::vFrete] + a[F::vSeg] + a[F::vOutro] +
-                        a[F::vICMSST] + a[F::vFCPST] + a[F::vIPI] - a[F::vDesc] -
-                        (a.deductsDeson ? a[F::vICMSDeson] : 0);
-    t[Column::VL_BC_ICMS] = a[F::vBC];
-    t[Column::VL_ICMS] = Cents(a[F::vICMS]) + a[F::vFCP];
-    t[Column::VL_BC_ICMS_ST] = a[F::vBCST];
-    t[Column::VL_ICMS_ST] = Cents(a[F::vICMSST]) + a[F::vFCPST];
-    t[Column::VL_IPI] = a[F::vIPI];
-    return t;
+    const std::int64_t opr = a[F::vProd] + a[F::vFrete] + a[F::vSeg] + a[F::vOutro] +
+                             a[F::vICMSST] + a[F::vFCPST] + a[F::vIPI] - a[F::vDesc] -
+                             (a.deductsDeson ? a[F::vICMSDeson] : 0);
+    const std::array<std::int64_t, kColumns> share = {opr,
+                                                      a[F::vBC],
+                                                      a[F::vICMS] + a[F::vFCP],
+                                                      a[F::vBCST],
+                                                      a[F::vICMSST] + a[F::vFCPST],
+                                                      a[F::vIPI],
+                                                      a[F::vProd],
+                                                      a[F::vDesc],
+                                                      a[F::vFrete],
+                                                      a[F::vSeg],
+                                                      a[F::vOutro],
+                                                      a[F::vFCP],
+                                                      a[F::vFCPST],
+                                                      a[F::vICMSDeson],
+                                                      a[F::vII],
+                                                      a[F::vIPIDevol],
+                                                      a[F::vIBS],
+                                                      a[F::vCBS],
+                                                      a[F::vIS]};
+    bool overflow = false;
+    for (std::size_t i = 0; i < kColumns; ++i)
+        overflow |= __builtin_add_overflow(t.values[i], share[i], &t.values[i]);
+    ++t.items;
+    return !overflow;
 }
 
 // Rule W16-10 as in force for models 55 and 65: vNF = vProd - vDesc - vICMSDeson (where
@@ -166,6 +171,14 @@ void Totals::Add(const Totals& other)
         values[i] += other.values[i];
 }
 
+void Totals::Add(const LineTotals& line)
+{
+    notes += line.notes;
+    items += line.items;
+    for (std::size_t i = 0; i < kColumns; ++i)
+        values[i] += line.values[i];
+}
+
 NoteLines LinesOf(const Note& note)
 {
     NoteLines result;
@@ -187,16 +200,18 @@ NoteLines LinesOf(const Note& note)
             result.problem = ItemProblem(item, "CFOP: none that a line can carry");
             break;
         }
-        LineKey key;
-        key.cfop = *item.cfop;
-        key.rate = a.rate.value_or(0);
+        const int cfop = *item.cfop;
+        const std::int32_t rate = a.rate.value_or(0);
+        char code[3];
         if (!a.csosn.empty()) {
             if (!IsDigits(a.csosn, 3)) {
                 result.problem =
                     ItemProblem(item, "CSOSN: \"" + a.csosn + "\" is not three digits");
                 break;
             }
-            key.cstIcms = a.csosn;
+            code[0] = a.csosn[0];
+            code[1] = a.csosn[1];
+            code[2] = a.csosn[2];
         } else {
             if (!IsDigits(a.cst, 2)) {
                 result.problem = ItemProblem(item, "CST: \"" + a.cst + "\" is not two digits");
@@ -206,24 +221,39 @@ NoteLines LinesOf(const Note& note)
                 result.problem = ItemProblem(item, "orig: not an origin from 0 to 8");
                 break;
             }
-            key.cstIcms = static_cast<char>('0' + *a.origin) + a.cst;
+            code[0] = static_cast<char>('0' + *a.origin);
+            code[1] = a.cst[0];
+            code[2] = a.cst[1];
         }
-        const Totals share = ItemTotals(a);
-        const auto found = std::find_if(result.lines.begin(), result.lines.end(),
-                                        [&key](const C190Line& l) { return l.key == key; });
-        if (found != result.lines.end()) {
-            found->totals.Add(share);
-        } else {
-            result.lines.push_back(C190Line{std::move(key), share});
-            result.lines.back().totals.notes = 1;
+        // Most notes have one or two lines: a look at each, its cheapest fields first.
+        C190Line* line = nullptr;
+        for (C190Line& l : result.lines) {
+            if (l.key.cfop == cfop && l.key.rate == rate && l.key.cstIcms[0] == code[0] &&
+                l.key.cstIcms[1] == code[1] && l.key.cstIcms[2] == code[2]) {
+                line = &l;
+                break;
+            }
+        }
+        if (!line) {
+            if (result.lines.empty())
+                result.lines.reserve(2);
+            line = &result.lines.emplace_back();
+            line->key.cstIcms.assign(code, 3);
+            line->key.cfop = cfop;
+            line->key.rate = rate;
+        }
+        if (!AddItem(line->totals, a)) {
+            result.problem = ItemProblem(item, "its line's sums are beyond what one note can hold");
+            break;
         }
     }
     if (!result.problem.empty()) {
         result.lines.clear();
         return result;
     }
-    std::sort(result.lines.begin(), result.lines.end(),
-              [](const C190Line& a, const C190Line& b) { return a.key < b.key; });
+    if (result.lines.size() > 1)
+        std::sort(result.lines.begin(), result.lines.end(),
+                  [](const C190Line& a, const C190Line& b) { return a.key < b.key; });
     result.mismatch = Reconcile(note, amounts);
     return result;
 }
@@ -296,7 +326,8 @@ Summer::Outcome Summer::Add(const Issuer& issuer,
 
     Book& book = BookOf(issuer);
     // A note counts once in each subtotal it has lines in, however many lines it has there.
-    std::vector<std::pair<int, Totals>> byCfop;
+    std::vector<std::pair<int, Totals>>& byCfop = byCfop_;
+    byCfop.clear();
     std::array<std::optional<Totals>, 2> byDirection;
     Totals all;
     for (const C190Line& line : lines) {

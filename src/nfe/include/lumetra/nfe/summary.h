@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cfop::nfe {
@@ -55,6 +56,22 @@ inline constexpr std::size_t kColumns = static_cast<std::size_t>(Column::Count);
 std::string_view ColumnName(Column column);
 std::string_view ColumnTitle(Column column);
 
+// One note's line: its columns in 64 bits, since a note's sums fit (amount.h: each value is below
+// 10^15 cents, and the layout's 990 items of eight of them stay below 2^63); a note whose line
+// would not fit has a problem instead of lines.
+struct LineTotals
+{
+    std::int64_t notes = 1;
+    std::int64_t items = 0;
+    std::array<std::int64_t, kColumns> values{};
+
+    std::int64_t operator[](Column column) const
+    {
+        return values[static_cast<std::size_t>(column)];
+    }
+    bool operator==(const LineTotals&) const = default;
+};
+
 struct Totals
 {
     std::int64_t notes = 0;
@@ -64,6 +81,7 @@ struct Totals
     Cents operator[](Column column) const { return values[static_cast<std::size_t>(column)]; }
     Cents& operator[](Column column) { return values[static_cast<std::size_t>(column)]; }
     void Add(const Totals& other);
+    void Add(const LineTotals& line);
     bool operator==(const Totals&) const = default;
 };
 
@@ -78,7 +96,7 @@ struct LineKey
 struct C190Line
 {
     LineKey key;
-    Totals totals; // notes is 1
+    LineTotals totals;
 };
 
 // A note whose own total is not the sum of its items by rule W16-10.
@@ -193,6 +211,7 @@ private:
     std::map<Issuer, Book> books_;
     Book* last_ = nullptr; // the last note's issuer's: most notes follow one of the same issuer
     Issuer lastIssuer_;
+    std::vector<std::pair<int, Totals>> byCfop_; // one note's subtotals per CFOP, kept for the next
     std::int64_t leftOut_ = 0;
     std::int64_t otherIssuer_ = 0;
     std::int64_t notAddingUp_ = 0;
