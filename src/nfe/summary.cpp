@@ -50,8 +50,9 @@ std::optional<Direction> DirectionOf(int cfop)
 }
 
 // Adds one item's amounts to its line, in 64 bits: each value is below 10^15 (ParseAmount), so
-// an item's share cannot overflow, and a line only could past about 1,100 items of the largest
-// values; false then.
+// an item's share is below 7 x 10^15 either way and cannot overflow, and the first 1,024 items
+// of a line stay below 2^63 without a check (7.2 x 10^18); past them every column is checked,
+// and false means the line no longer fits.
 bool AddItem(LineTotals& t, const ItemAmounts& a)
 {
     using F = ItemField;
@@ -77,10 +78,14 @@ bool AddItem(LineTotals& t, const ItemAmounts& a)
                                                       a[F::vIBS],
                                                       a[F::vCBS],
                                                       a[F::vIS]};
+    if (t.items++ < 1024) {
+        for (std::size_t i = 0; i < kColumns; ++i)
+            t.values[i] += share[i];
+        return true;
+    }
     bool overflow = false;
     for (std::size_t i = 0; i < kColumns; ++i)
         overflow |= __builtin_add_overflow(t.values[i], share[i], &t.values[i]);
-    ++t.items;
     return !overflow;
 }
 
