@@ -330,38 +330,19 @@ Summer::Outcome Summer::Add(const Issuer& issuer,
         ++notAddingUp_;
 
     Book& book = BookOf(issuer);
-    // A note counts once in each subtotal it has lines in, however many lines it has there.
-    std::vector<std::pair<int, Totals>>& byCfop = byCfop_;
-    byCfop.clear();
-    std::array<std::optional<Totals>, 2> byDirection;
-    Totals all;
+    cfops_.clear();
+    std::array<bool, 2> directions{};
     for (const C190Line& line : lines) {
         book.groups[Packed(line.key)].Add(line.totals);
-        auto cfop = std::find_if(byCfop.begin(), byCfop.end(),
-                                 [&line](const auto& c) { return c.first == line.key.cfop; });
-        if (cfop == byCfop.end())
-            cfop = byCfop.insert(byCfop.end(), {line.key.cfop, Totals{}});
-        cfop->second.Add(line.totals);
-        auto& direction = byDirection[static_cast<std::size_t>(*DirectionOf(line.key.cfop))];
-        if (!direction)
-            direction.emplace();
-        direction->Add(line.totals);
-        all.Add(line.totals);
+        if (std::find(cfops_.begin(), cfops_.end(), line.key.cfop) == cfops_.end())
+            cfops_.push_back(line.key.cfop);
+        directions[static_cast<std::size_t>(*DirectionOf(line.key.cfop))] = true;
     }
-    for (auto& [cfop, totals] : byCfop) {
-        totals.notes = 1;
-        book.cfops[cfop].Add(totals);
-    }
-    for (std::size_t d = 0; d < byDirection.size(); ++d) {
-        if (!byDirection[d])
-            continue;
-        byDirection[d]->notes = 1;
-        if (!book.directions[d])
-            book.directions[d].emplace();
-        book.directions[d]->Add(*byDirection[d]);
-    }
-    all.notes = 1;
-    book.totals.Add(all);
+    for (const int cfop : cfops_)
+        ++book.cfopNotes[cfop];
+    for (std::size_t d = 0; d < directions.size(); ++d)
+        book.directionNotes[d] += directions[d];
+    ++book.notes;
     Widen(book.firstDay, book.lastDay, issueDay);
     return Outcome::Counted;
 }
@@ -372,16 +353,11 @@ void Summer::Merge(const Summer& other)
         Book& mine = books_[issuer];
         for (const auto& [key, totals] : theirs.groups)
             mine.groups[key].Add(totals);
-        for (const auto& [key, totals] : theirs.cfops)
-            mine.cfops[key].Add(totals);
-        for (std::size_t d = 0; d < mine.directions.size(); ++d) {
-            if (!theirs.directions[d])
-                continue;
-            if (!mine.directions[d])
-                mine.directions[d].emplace();
-            mine.directions[d]->Add(*theirs.directions[d]);
-        }
-        mine.totals.Add(theirs.totals);
+        for (const auto& [cfop, notes] : theirs.cfopNotes)
+            mine.cfopNotes[cfop] += notes;
+        for (std::size_t d = 0; d < mine.directionNotes.size(); ++d)
+            mine.directionNotes[d] += theirs.directionNotes[d];
+        mine.notes += theirs.notes;
         Widen(mine.firstDay, mine.lastDay, theirs.firstDay);
         Widen(mine.firstDay, mine.lastDay, theirs.lastDay);
     }
@@ -407,8 +383,32 @@ Summary Summer::Result() const
             row.totals = totals;
         }
     }
+    // The subtotals, from the groups: a group's CFOP is the leading part of its key.
+    struct Subtotals
+    {
+        std::map<int, Totals> cfops;
+        std::array<Totals, 2> directions;
+        Totals all;
+    };
+    std::vector<Subtotals> subtotals;
+    subtotals.reserve(books_.size());
     for (const auto& [issuer, book] : books_) {
-        for (const auto& [cfop, totals] : book.cfops) {
+        Subtotals& sub = subtotals.emplace_back();
+        for (const auto& [packed, totals] : book.groups) {
+            const int cfop = static_cast<int>(packed / (1000 * 10'000'000ULL));
+            sub.cfops[cfop].Add(totals);
+            sub.directions[static_cast<std::size_t>(*DirectionOf(cfop))].Add(totals);
+            sub.all.Add(totals);
+        }
+        for (auto& [cfop, totals] : sub.cfops)
+            totals.notes = book.cfopNotes.at(cfop);
+        for (std::size_t d = 0; d < sub.directions.size(); ++d)
+            sub.directions[d].notes = book.directionNotes[d];
+        sub.all.notes = book.notes;
+    }
+    std::size_t i = 0;
+    for (const auto& [issuer, book] : books_) {
+        for (const auto& [cfop, totals] : subtotals[i++].cfops) {
             SummaryRow& row = s.rows.emplace_back();
             row.kind = Kind::Cfop;
             row.issuer = issuer;
@@ -417,25 +417,28 @@ Summary Summer::Result() const
             row.totals = totals;
         }
     }
+    i = 0;
     for (const auto& [issuer, book] : books_) {
-        for (std::size_t d = 0; d < book.directions.size(); ++d) {
-            if (!book.directions[d])
+        const Subtotals& sub = subtotals[i++];
+        for (std::size_t d = 0; d < sub.directions.size(); ++d) {
+            if (book.directionNotes[d] == 0)
                 continue;
             SummaryRow& row = s.rows.emplace_back();
             row.kind = Kind::Direction;
             row.issuer = issuer;
             row.direction = static_cast<Direction>(d);
-            row.totals = *book.directions[d];
+            row.totals = sub.directions[d];
         }
     }
+    i = 0;
     for (const auto& [issuer, book] : books_) {
         SummaryRow& row = s.rows.emplace_back();
         row.kind = Kind::Issuer;
         row.issuer = issuer;
-        row.totals = book.totals;
+        row.totals = subtotals[i++].all;
         row.firstDay = book.firstDay;
         row.lastDay = book.lastDay;
-        s.notes += book.totals.notes;
+        s.notes += book.notes;
         Widen(s.firstDay, s.lastDay, book.firstDay);
         Widen(s.firstDay, s.lastDay, book.lastDay);
     }

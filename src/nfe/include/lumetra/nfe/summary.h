@@ -195,13 +195,15 @@ public:
 
 private:
     // One issuer's totals. Groups are keyed by CFOP, CST and rate packed into one number in that
-    // order, which sorts as the keys do and compares at once.
+    // order, which sorts as the keys do and compares at once. The subtotals' sums are the groups'
+    // and are added up once, in Result(); only their counts of notes are kept as notes come, a
+    // note counting once in each subtotal it has lines in.
     struct Book
     {
         std::map<std::uint64_t, Totals> groups;
-        std::map<int, Totals> cfops;
-        std::array<std::optional<Totals>, 2> directions; // entradas, saídas
-        Totals totals;
+        std::map<int, std::int64_t> cfopNotes;
+        std::array<std::int64_t, 2> directionNotes{}; // entradas, saídas
+        std::int64_t notes = 0;
         std::optional<std::chrono::year_month_day> firstDay, lastDay;
     };
 
@@ -211,7 +213,7 @@ private:
     std::map<Issuer, Book> books_;
     Book* last_ = nullptr; // the last note's issuer's: most notes follow one of the same issuer
     Issuer lastIssuer_;
-    std::vector<std::pair<int, Totals>> byCfop_; // one note's subtotals per CFOP, kept for the next
+    std::vector<int> cfops_; // one note's CFOPs, the vector kept for the next
     std::int64_t leftOut_ = 0;
     std::int64_t otherIssuer_ = 0;
     std::int64_t notAddingUp_ = 0;
