@@ -11,31 +11,33 @@ bool IsDigit(char c)
 
 // Integer digits then '.' and between minDecimals and maxDecimals decimals, scaled to
 // maxDecimals; the integer part has no leading zero unless it is "0" alone. The layout's "0"
-// has no decimals, so "0" and "0.00" are both zero and "00" or "01" are not numbers.
+// has no decimals, so "0" and "0.00" are both zero and "00" or "01" are not numbers. One pass:
+// amounts and rates are read by the hundred thousand.
 std::optional<std::int64_t> ParseDecimal(std::string_view text, std::size_t maxInteger,
                                          std::size_t minDecimals, std::size_t maxDecimals)
 {
-    const std::size_t point = text.find('.');
-    const std::string_view integer = text.substr(0, point);
-    if (integer.empty() || integer.size() > maxInteger || (integer.size() > 1 && integer[0] == '0'))
-        return std::nullopt;
+    const std::size_t size = text.size();
+    std::size_t i = 0;
     std::int64_t value = 0;
-    for (const char c : integer) {
-        if (!IsDigit(c))
+    for (; i < size && IsDigit(text[i]); ++i) {
+        if (i == maxInteger)
             return std::nullopt;
-        value = value * 10 + (c - '0');
+        value = value * 10 + (text[i] - '0');
     }
+    if (i == 0 || (i > 1 && text[0] == '0'))
+        return std::nullopt;
     std::size_t decimals = 0;
-    if (point != std::string_view::npos) {
-        const std::string_view fraction = text.substr(point + 1);
-        if (fraction.size() < minDecimals || fraction.size() > maxDecimals)
+    if (i < size) {
+        if (text[i] != '.')
             return std::nullopt;
-        for (const char c : fraction) {
-            if (!IsDigit(c))
+        decimals = size - i - 1;
+        if (decimals < minDecimals || decimals > maxDecimals)
+            return std::nullopt;
+        for (++i; i < size; ++i) {
+            if (!IsDigit(text[i]))
                 return std::nullopt;
-            value = value * 10 + (c - '0');
+            value = value * 10 + (text[i] - '0');
         }
-        decimals = fraction.size();
     }
     for (; decimals < maxDecimals; ++decimals)
         value *= 10;
@@ -55,6 +57,22 @@ void AppendGrouped(std::string& out, std::string_view digits, std::string_view t
 
 std::optional<std::int64_t> ParseAmount(std::string_view text)
 {
+    // The form every amount takes, "d...d.dd", read in one pass; the rest by the general rule.
+    const std::size_t size = text.size();
+    if (size >= 4 && size <= 16 && text[size - 3] == '.' && (size == 4 || text[0] != '0')) {
+        std::uint64_t value = 0; // unsigned: a text that is not digits wraps, harmlessly
+        bool digits = true;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i == size - 3)
+                continue;
+            const auto digit = static_cast<unsigned>(text[i] - '0');
+            digits &= digit <= 9;
+            value = value * 10 + digit;
+        }
+        if (digits)
+            return static_cast<std::int64_t>(value);
+        return std::nullopt;
+    }
     return ParseDecimal(text, 13, 2, 2);
 }
 

@@ -118,9 +118,6 @@ void ItemAmountsReader::IcmsField(const pugi::xml_node& f, const char* name)
             if (text.size() == 1 && text[0] >= '0' && text[0] <= '8')
                 item_.origin = text[0] - '0';
         }
-    } else if (Is(name, "CST") || Is(name, "CSOSN")) {
-        if (!std::exchange(code_, true))
-            (name[2] == 'T' ? item_.cst : item_.csosn) = std::string(detail::XmlValue(f).View());
     } else if (Is(name, "pICMS")) {
         if (!std::exchange(rate_, true)) {
             const detail::XmlValue value(f);
@@ -133,6 +130,12 @@ void ItemAmountsReader::IcmsField(const pugi::xml_node& f, const char* name)
         if (!std::exchange(deduct_, true))
             item_.deductsDeson = detail::XmlValue(f).View() == "1";
     }
+}
+
+void ItemAmountsReader::IcmsCode(const char* name, std::string_view text)
+{
+    if (!std::exchange(code_, true))
+        (name[2] == 'T' ? item_.cst : item_.csosn).assign(text);
 }
 
 // PISST or COFINSST: its value counts only where the note says it is part of the total.

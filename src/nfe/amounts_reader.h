@@ -27,7 +27,9 @@ public:
     // The item's ICMS group starts: true for the first, whose fields IcmsField then reads.
     bool IcmsGroup();
     void IcmsField(const pugi::xml_node& field, const char* name); // a child of that group
-    void Tax(const pugi::xml_node& tax, const char* name);         // another child of imposto
+    // The group's first CST or CSOSN, which the reader reads for the rules and hands on.
+    void IcmsCode(const char* name, std::string_view text);
+    void Tax(const pugi::xml_node& tax, const char* name); // another child of imposto
     void Returned(const pugi::xml_node& impostoDevol);
 
 private:

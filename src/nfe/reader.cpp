@@ -270,12 +270,17 @@ void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadFiel
             ForEachChild(group, [&](const pugi::xml_node& value, const char* field) {
                 if (icmsAmounts)
                     icmsAmounts->IcmsField(value, field);
-                if (NameIs(field, "CST")) {
-                    if (!std::exchange(cst, true))
-                        code(detail::XmlValue(value).View(), 2, Field::cst, item.icmsCst);
-                } else if (NameIs(field, "CSOSN")) {
-                    if (!std::exchange(csosn, true))
-                        code(detail::XmlValue(value).View(), 3, Field::csosn, item.icmsCsosn);
+                if (NameIs(field, "CST") || NameIs(field, "CSOSN")) {
+                    const bool isCst = field[2] == 'T';
+                    if (!std::exchange(isCst ? cst : csosn, true)) {
+                        const detail::XmlValue text(value);
+                        if (icmsAmounts)
+                            icmsAmounts->IcmsCode(field, text.View());
+                        if (isCst)
+                            code(text.View(), 2, Field::cst, item.icmsCst);
+                        else
+                            code(text.View(), 3, Field::csosn, item.icmsCsosn);
+                    }
                 } else if (NameIs(field, "motDesICMS")) {
                     if (!item.motDesIcms)
                         item.motDesIcms.emplace(detail::XmlValue(value).View());

@@ -49,34 +49,44 @@ std::optional<Direction> DirectionOf(int cfop)
     }
 }
 
-// One item's share of its line.
-Totals ItemTotals(const ItemAmounts& a)
+// Adds one item's amounts to its line, in 64 bits: each value is below 10^15 (ParseAmount), so
+// an item's share is below 7 x 10^15 either way and cannot overflow, and the first 1,024 items
+// of a line stay below 2^63 without a check (7.2 x 10^18); past them every column is checked,
+// and false means the line no longer fits.
+bool AddItem(LineTotals& t, const ItemAmounts& a)
 {
     using F = ItemField;
-    Totals t;
-    t.items = 1;
-    t[Column::vProd] = a[F::vProd];
-    t[Column::vDesc] = a[F::vDesc];
-    t[Column::vFrete] = a[F::vFrete];
-    t[Column::vSeg] = a[F::vSeg];
-    t[Column::vOutro] = a[F::vOutro];
-    t[Column::vFCP] = a[F::vFCP];
-    t[Column::vFCPST] = a[F::vFCPST];
-    t[Column::vICMSDeson] = a[F::vICMSDeson];
-    t[Column::vII] = a[F::vII];
-    t[Column::vIPIDevol] = a[F::vIPIDevol];
-    t[Column::vIBS] = a[F::vIBS];
-    t[Column::vCBS] = a[F::vCBS];
-    t[Column::vIS] = a[F::vIS];
-    t[Column::VL_OPR] = Cents(a[F::vProd]) + a[F::vFrete] + a[F::vSeg] + a[F::vOutro] +
-                        a[F::vICMSST] + a[F::vFCPST] + a[F::vIPI] - a[F::vDesc] -
-                        (a.deductsDeson ? a[F::vICMSDeson] : 0);
-    t[Column::VL_BC_ICMS] = a[F::vBC];
-    t[Column::VL_ICMS] = Cents(a[F::vICMS]) + a[F::vFCP];
-    t[Column::VL_BC_ICMS_ST] = a[F::vBCST];
-    t[Column::VL_ICMS_ST] = Cents(a[F::vICMSST]) + a[F::vFCPST];
-    t[Column::VL_IPI] = a[F::vIPI];
-    return t;
+    const std::int64_t opr = a[F::vProd] + a[F::vFrete] + a[F::vSeg] + a[F::vOutro] +
+                             a[F::vICMSST] + a[F::vFCPST] + a[F::vIPI] - a[F::vDesc] -
+                             (a.deductsDeson ? a[F::vICMSDeson] : 0);
+    const std::array<std::int64_t, kColumns> share = {opr,
+                                                      a[F::vBC],
+                                                      a[F::vICMS] + a[F::vFCP],
+                                                      a[F::vBCST],
+                                                      a[F::vICMSST] + a[F::vFCPST],
+                                                      a[F::vIPI],
+                                                      a[F::vProd],
+                                                      a[F::vDesc],
+                                                      a[F::vFrete],
+                                                      a[F::vSeg],
+                                                      a[F::vOutro],
+                                                      a[F::vFCP],
+                                                      a[F::vFCPST],
+                                                      a[F::vICMSDeson],
+                                                      a[F::vII],
+                                                      a[F::vIPIDevol],
+                                                      a[F::vIBS],
+                                                      a[F::vCBS],
+                                                      a[F::vIS]};
+    if (t.items++ < 1024) {
+        for (std::size_t i = 0; i < kColumns; ++i)
+            t.values[i] += share[i];
+        return true;
+    }
+    bool overflow = false;
+    for (std::size_t i = 0; i < kColumns; ++i)
+        overflow |= __builtin_add_overflow(t.values[i], share[i], &t.values[i]);
+    return !overflow;
 }
 
 // Rule W16-10 as in force for models 55 and 65: vNF = vProd - vDesc - vICMSDeson (where
@@ -166,6 +176,14 @@ void Totals::Add(const Totals& other)
         values[i] += other.values[i];
 }
 
+void Totals::Add(const LineTotals& line)
+{
+    notes += line.notes;
+    items += line.items;
+    for (std::size_t i = 0; i < kColumns; ++i)
+        values[i] += line.values[i];
+}
+
 NoteLines LinesOf(const Note& note)
 {
     NoteLines result;
@@ -187,16 +205,18 @@ NoteLines LinesOf(const Note& note)
             result.problem = ItemProblem(item, "CFOP: none that a line can carry");
             break;
         }
-        LineKey key;
-        key.cfop = *item.cfop;
-        key.rate = a.rate.value_or(0);
+        const int cfop = *item.cfop;
+        const std::int32_t rate = a.rate.value_or(0);
+        char code[3];
         if (!a.csosn.empty()) {
             if (!IsDigits(a.csosn, 3)) {
                 result.problem =
                     ItemProblem(item, "CSOSN: \"" + a.csosn + "\" is not three digits");
                 break;
             }
-            key.cstIcms = a.csosn;
+            code[0] = a.csosn[0];
+            code[1] = a.csosn[1];
+            code[2] = a.csosn[2];
         } else {
             if (!IsDigits(a.cst, 2)) {
                 result.problem = ItemProblem(item, "CST: \"" + a.cst + "\" is not two digits");
@@ -206,24 +226,39 @@ NoteLines LinesOf(const Note& note)
                 result.problem = ItemProblem(item, "orig: not an origin from 0 to 8");
                 break;
             }
-            key.cstIcms = static_cast<char>('0' + *a.origin) + a.cst;
+            code[0] = static_cast<char>('0' + *a.origin);
+            code[1] = a.cst[0];
+            code[2] = a.cst[1];
         }
-        const Totals share = ItemTotals(a);
-        const auto found = std::find_if(result.lines.begin(), result.lines.end(),
-                                        [&key](const C190Line& l) { return l.key == key; });
-        if (found != result.lines.end()) {
-            found->totals.Add(share);
-        } else {
-            result.lines.push_back(C190Line{std::move(key), share});
-            result.lines.back().totals.notes = 1;
+        // Most notes have one or two lines: a look at each, its cheapest fields first.
+        C190Line* line = nullptr;
+        for (C190Line& l : result.lines) {
+            if (l.key.cfop == cfop && l.key.rate == rate && l.key.cstIcms[0] == code[0] &&
+                l.key.cstIcms[1] == code[1] && l.key.cstIcms[2] == code[2]) {
+                line = &l;
+                break;
+            }
+        }
+        if (!line) {
+            if (result.lines.empty())
+                result.lines.reserve(2);
+            line = &result.lines.emplace_back();
+            line->key.cstIcms.assign(code, 3);
+            line->key.cfop = cfop;
+            line->key.rate = rate;
+        }
+        if (!AddItem(line->totals, a)) {
+            result.problem = ItemProblem(item, "its line's sums are beyond what one note can hold");
+            break;
         }
     }
     if (!result.problem.empty()) {
         result.lines.clear();
         return result;
     }
-    std::sort(result.lines.begin(), result.lines.end(),
-              [](const C190Line& a, const C190Line& b) { return a.key < b.key; });
+    if (result.lines.size() > 1)
+        std::sort(result.lines.begin(), result.lines.end(),
+                  [](const C190Line& a, const C190Line& b) { return a.key < b.key; });
     result.mismatch = Reconcile(note, amounts);
     return result;
 }
@@ -295,37 +330,19 @@ Summer::Outcome Summer::Add(const Issuer& issuer,
         ++notAddingUp_;
 
     Book& book = BookOf(issuer);
-    // A note counts once in each subtotal it has lines in, however many lines it has there.
-    std::vector<std::pair<int, Totals>> byCfop;
-    std::array<std::optional<Totals>, 2> byDirection;
-    Totals all;
+    cfops_.clear();
+    std::array<bool, 2> directions{};
     for (const C190Line& line : lines) {
         book.groups[Packed(line.key)].Add(line.totals);
-        auto cfop = std::find_if(byCfop.begin(), byCfop.end(),
-                                 [&line](const auto& c) { return c.first == line.key.cfop; });
-        if (cfop == byCfop.end())
-            cfop = byCfop.insert(byCfop.end(), {line.key.cfop, Totals{}});
-        cfop->second.Add(line.totals);
-        auto& direction = byDirection[static_cast<std::size_t>(*DirectionOf(line.key.cfop))];
-        if (!direction)
-            direction.emplace();
-        direction->Add(line.totals);
-        all.Add(line.totals);
+        if (std::find(cfops_.begin(), cfops_.end(), line.key.cfop) == cfops_.end())
+            cfops_.push_back(line.key.cfop);
+        directions[static_cast<std::size_t>(*DirectionOf(line.key.cfop))] = true;
     }
-    for (auto& [cfop, totals] : byCfop) {
-        totals.notes = 1;
-        book.cfops[cfop].Add(totals);
-    }
-    for (std::size_t d = 0; d < byDirection.size(); ++d) {
-        if (!byDirection[d])
-            continue;
-        byDirection[d]->notes = 1;
-        if (!book.directions[d])
-            book.directions[d].emplace();
-        book.directions[d]->Add(*byDirection[d]);
-    }
-    all.notes = 1;
-    book.totals.Add(all);
+    for (const int cfop : cfops_)
+        ++book.cfopNotes[cfop];
+    for (std::size_t d = 0; d < directions.size(); ++d)
+        book.directionNotes[d] += directions[d];
+    ++book.notes;
     Widen(book.firstDay, book.lastDay, issueDay);
     return Outcome::Counted;
 }
@@ -336,16 +353,11 @@ void Summer::Merge(const Summer& other)
         Book& mine = books_[issuer];
         for (const auto& [key, totals] : theirs.groups)
             mine.groups[key].Add(totals);
-        for (const auto& [key, totals] : theirs.cfops)
-            mine.cfops[key].Add(totals);
-        for (std::size_t d = 0; d < mine.directions.size(); ++d) {
-            if (!theirs.directions[d])
-                continue;
-            if (!mine.directions[d])
-                mine.directions[d].emplace();
-            mine.directions[d]->Add(*theirs.directions[d]);
-        }
-        mine.totals.Add(theirs.totals);
+        for (const auto& [cfop, notes] : theirs.cfopNotes)
+            mine.cfopNotes[cfop] += notes;
+        for (std::size_t d = 0; d < mine.directionNotes.size(); ++d)
+            mine.directionNotes[d] += theirs.directionNotes[d];
+        mine.notes += theirs.notes;
         Widen(mine.firstDay, mine.lastDay, theirs.firstDay);
         Widen(mine.firstDay, mine.lastDay, theirs.lastDay);
     }
@@ -371,8 +383,32 @@ Summary Summer::Result() const
             row.totals = totals;
         }
     }
+    // The subtotals, from the groups: a group's CFOP is the leading part of its key.
+    struct Subtotals
+    {
+        std::map<int, Totals> cfops;
+        std::array<Totals, 2> directions;
+        Totals all;
+    };
+    std::vector<Subtotals> subtotals;
+    subtotals.reserve(books_.size());
     for (const auto& [issuer, book] : books_) {
-        for (const auto& [cfop, totals] : book.cfops) {
+        Subtotals& sub = subtotals.emplace_back();
+        for (const auto& [packed, totals] : book.groups) {
+            const int cfop = static_cast<int>(packed / (1000 * 10'000'000ULL));
+            sub.cfops[cfop].Add(totals);
+            sub.directions[static_cast<std::size_t>(*DirectionOf(cfop))].Add(totals);
+            sub.all.Add(totals);
+        }
+        for (auto& [cfop, totals] : sub.cfops)
+            totals.notes = book.cfopNotes.at(cfop);
+        for (std::size_t d = 0; d < sub.directions.size(); ++d)
+            sub.directions[d].notes = book.directionNotes[d];
+        sub.all.notes = book.notes;
+    }
+    std::size_t i = 0;
+    for (const auto& [issuer, book] : books_) {
+        for (const auto& [cfop, totals] : subtotals[i++].cfops) {
             SummaryRow& row = s.rows.emplace_back();
             row.kind = Kind::Cfop;
             row.issuer = issuer;
@@ -381,25 +417,28 @@ Summary Summer::Result() const
             row.totals = totals;
         }
     }
+    i = 0;
     for (const auto& [issuer, book] : books_) {
-        for (std::size_t d = 0; d < book.directions.size(); ++d) {
-            if (!book.directions[d])
+        const Subtotals& sub = subtotals[i++];
+        for (std::size_t d = 0; d < sub.directions.size(); ++d) {
+            if (book.directionNotes[d] == 0)
                 continue;
             SummaryRow& row = s.rows.emplace_back();
             row.kind = Kind::Direction;
             row.issuer = issuer;
             row.direction = static_cast<Direction>(d);
-            row.totals = *book.directions[d];
+            row.totals = sub.directions[d];
         }
     }
+    i = 0;
     for (const auto& [issuer, book] : books_) {
         SummaryRow& row = s.rows.emplace_back();
         row.kind = Kind::Issuer;
         row.issuer = issuer;
-        row.totals = book.totals;
+        row.totals = subtotals[i++].all;
         row.firstDay = book.firstDay;
         row.lastDay = book.lastDay;
-        s.notes += book.totals.notes;
+        s.notes += book.notes;
         Widen(s.firstDay, s.lastDay, book.firstDay);
         Widen(s.firstDay, s.lastDay, book.lastDay);
     }

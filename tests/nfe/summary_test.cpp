@@ -549,6 +549,36 @@ TEST(C190Lines, AMalformedAmountNamesTheItemAndTheFieldAndTheNoteIsLeftOut)
     }
 }
 
+// A line's columns are 64 bits: exact past the point where they start to be checked (1,024
+// items), and a note too large for them is left out rather than wrapped. Each item here adds
+// seven of the largest amounts to VL_OPR, which passes 2^63 at the 1,318th.
+TEST(C190Lines, ALineOfTheLargestAmountsStaysExactOrIsLeftOut)
+{
+    const std::string l = "9999999999999.99";
+    const auto v = [&l](const std::string& name) {
+        return "<" + name + ">" + l + "</" + name + ">";
+    };
+    const auto lines = [&](int items) {
+        const std::vector<ItemSpec> all(
+            static_cast<std::size_t>(items),
+            It("5102", v("vProd") + v("vFrete") + v("vSeg") + v("vOutro"),
+               "<ICMS10><orig>0</orig><CST>10</CST>" + v("vICMSST") + v("vFCPST") + "</ICMS10>",
+               "<IPI><IPITrib>" + v("vIPI") + "</IPITrib></IPI>"));
+        return LinesOf(ReadOne(File(NoteOf(all), "")));
+    };
+    const NoteLines fits = lines(1317);
+    ASSERT_EQ(fits.problem, "");
+    ASSERT_EQ(fits.lines.size(), 1u);
+    EXPECT_EQ(fits.lines[0].totals.items, 1317);
+    EXPECT_EQ(FormatAmount(fits.lines[0].totals[Column::VL_OPR]), "92189999999999907.81");
+    EXPECT_EQ(FormatAmount(fits.lines[0].totals[Column::VL_ICMS_ST]), "26339999999999973.66");
+    EXPECT_EQ(FormatAmount(fits.lines[0].totals[Column::vProd]), "13169999999999986.83");
+
+    const NoteLines beyond = lines(1318);
+    EXPECT_EQ(beyond.problem, "item 1318, its line's sums are beyond what one note can hold");
+    EXPECT_TRUE(beyond.lines.empty());
+}
+
 TEST(C190Lines, NotReadWithoutAskingForAmounts)
 {
     const std::string file =

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cfop::nfe {
@@ -55,6 +56,22 @@ inline constexpr std::size_t kColumns = static_cast<std::size_t>(Column::Count);
 std::string_view ColumnName(Column column);
 std::string_view ColumnTitle(Column column);
 
+// One note's line: its columns in 64 bits, since a note's sums fit (amount.h: each value is below
+// 10^15 cents, and the layout's 990 items of eight of them stay below 2^63); a note whose line
+// would not fit has a problem instead of lines.
+struct LineTotals
+{
+    std::int64_t notes = 1;
+    std::int64_t items = 0;
+    std::array<std::int64_t, kColumns> values{};
+
+    std::int64_t operator[](Column column) const
+    {
+        return values[static_cast<std::size_t>(column)];
+    }
+    bool operator==(const LineTotals&) const = default;
+};
+
 struct Totals
 {
     std::int64_t notes = 0;
@@ -64,6 +81,7 @@ struct Totals
     Cents operator[](Column column) const { return values[static_cast<std::size_t>(column)]; }
     Cents& operator[](Column column) { return values[static_cast<std::size_t>(column)]; }
     void Add(const Totals& other);
+    void Add(const LineTotals& line);
     bool operator==(const Totals&) const = default;
 };
 
@@ -78,7 +96,7 @@ struct LineKey
 struct C190Line
 {
     LineKey key;
-    Totals totals; // notes is 1
+    LineTotals totals;
 };
 
 // A note whose own total is not the sum of its items by rule W16-10.
@@ -177,13 +195,15 @@ public:
 
 private:
     // One issuer's totals. Groups are keyed by CFOP, CST and rate packed into one number in that
-    // order, which sorts as the keys do and compares at once.
+    // order, which sorts as the keys do and compares at once. The subtotals' sums are the groups'
+    // and are added up once, in Result(); only their counts of notes are kept as notes come, a
+    // note counting once in each subtotal it has lines in.
     struct Book
     {
         std::map<std::uint64_t, Totals> groups;
-        std::map<int, Totals> cfops;
-        std::array<std::optional<Totals>, 2> directions; // entradas, saídas
-        Totals totals;
+        std::map<int, std::int64_t> cfopNotes;
+        std::array<std::int64_t, 2> directionNotes{}; // entradas, saídas
+        std::int64_t notes = 0;
         std::optional<std::chrono::year_month_day> firstDay, lastDay;
     };
 
@@ -193,6 +213,7 @@ private:
     std::map<Issuer, Book> books_;
     Book* last_ = nullptr; // the last note's issuer's: most notes follow one of the same issuer
     Issuer lastIssuer_;
+    std::vector<int> cfops_; // one note's CFOPs, the vector kept for the next
     std::int64_t leftOut_ = 0;
     std::int64_t otherIssuer_ = 0;
     std::int64_t notAddingUp_ = 0;
