@@ -101,13 +101,20 @@ template <std::size_t N> bool NameIs(const char* name, const char (&expected)[N]
     return NameIs(name, expected, std::make_index_sequence<N>());
 }
 
-// Calls visit(child, name) for each child of `parent`, of any kind, in document order: one walk
-// over a parent's children instead of one lookup by name per field, each of which would walk
-// them again. As pugixml's own lookups by name, this sees every node that has a name.
+// Calls visit(child, name) for each child of `parent` that has a name, in document order: one
+// walk over a parent's children instead of one lookup by name per field, each of which would walk
+// them again. As pugixml's own lookups by name, this sees every node that has a name. Each step is
+// two calls into pugixml, not three: a node without a name (the end, or a text) is the only one
+// asked whether it is a node at all, since every element has a name and the null node has none.
 template <typename Visit> void ForEachChild(const pugi::xml_node& parent, Visit visit)
 {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-        visit(child, child.name());
+    for (pugi::xml_node child = parent.first_child();; child = child.next_sibling()) {
+        const char* const name = child.name();
+        if (name[0] != '\0')
+            visit(child, name);
+        else if (!child)
+            return;
+    }
 }
 
 std::optional<std::string> Text(const pugi::xml_node& node, const char* path)

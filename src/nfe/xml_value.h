@@ -24,34 +24,38 @@ public:
         // follows it. A text node's value points into the parsed text, so two nodes never share
         // it; where no text is at all, the empty view is the answer whichever way it is found.
         const char* const first = element.child_value();
-        if (element.last_child().value() == first) {
+        if (element.last_child().value() == first) [[likely]]
             view_ = first;
-            return;
-        }
+        else
+            Join(element);
+    }
+
+    // A view of a joined value points into this object.
+    XmlValue(const XmlValue&) = delete;
+    XmlValue& operator=(const XmlValue&) = delete;
+
+    std::string_view View() const { return view_; }
+
+private:
+    // Out of line: the one-piece path above stays small enough to be inlined where it is read.
+    [[gnu::noinline]] void Join(const pugi::xml_node& element)
+    {
         bool found = false;
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             const pugi::xml_node_type type = child.type();
             if (type != pugi::node_pcdata && type != pugi::node_cdata)
                 continue;
-            if (!found) {
-                found = true;
-                view_ = child.value();
-                continue;
-            }
-            if (!joined_) {
-                joined_ = true;
-                text_.assign(view_);
-            }
-            text_ += child.value();
+            if (found)
+                text_ += child.value();
+            else
+                text_.assign(child.value());
+            found = true;
         }
+        view_ = text_;
     }
 
-    std::string_view View() const { return joined_ ? std::string_view(text_) : view_; }
-
-private:
     std::string_view view_;
     std::string text_;
-    bool joined_ = false;
 };
 
 } // namespace cfop::nfe::detail
