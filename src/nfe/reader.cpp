@@ -106,6 +106,15 @@ template <std::size_t N> bool NameIs(const char* name, const char (&expected)[N]
 // them again. As pugixml's own lookups by name, this sees every node that has a name. Each step is
 // two calls into pugixml, not three: a node without a name (the end, or a text) is the only one
 // asked whether it is a node at all, since every element has a name and the null node has none.
+// The visits of the fields of every item (det, prod, imposto, the ICMS group) are inlined into
+// their walks: left to itself the compiler calls each one, and the call's entry and exit cost
+// as much as the visit of a field it does not read.
+#if defined(__GNUC__)
+#define LUMETRA_NFE_INLINE_STEP __attribute__((always_inline))
+#else
+#define LUMETRA_NFE_INLINE_STEP
+#endif
+
 template <typename Visit> void ForEachChild(const pugi::xml_node& parent, Visit visit)
 {
     for (pugi::xml_node child = parent.first_child();; child = child.next_sibling()) {
@@ -202,7 +211,8 @@ void ReadChecked(std::string_view text, Parse parse, Field field, std::optional<
 
 void ReadProduct(const pugi::xml_node& prod, Item& item, detail::ItemAmountsReader* amounts)
 {
-    ForEachChild(prod, [&item, amounts](const pugi::xml_node& field, const char* name) {
+    ForEachChild(prod, [&item, amounts](const pugi::xml_node& field,
+                                        const char* name) LUMETRA_NFE_INLINE_STEP {
         if (amounts)
             amounts->ProductField(field, name);
         // By first letter: prod has a dozen fields and only five matter here.
@@ -248,7 +258,7 @@ void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadFiel
 {
     bool cst = false;
     bool csosn = false;
-    ForEachChild(imposto, [&](const pugi::xml_node& tax, const char* name) {
+    ForEachChild(imposto, [&](const pugi::xml_node& tax, const char* name) LUMETRA_NFE_INLINE_STEP {
         if (NameIs(name, "IPI")) {
             item.hasIpi = true;
             if (amounts)
@@ -274,25 +284,26 @@ void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadFiel
                 else
                     unread.push_back({which, item.number, Shown(text)});
             };
-            ForEachChild(group, [&](const pugi::xml_node& value, const char* field) {
-                if (icmsAmounts)
-                    icmsAmounts->IcmsField(value, field);
-                if (NameIs(field, "CST") || NameIs(field, "CSOSN")) {
-                    const bool isCst = field[2] == 'T';
-                    if (!std::exchange(isCst ? cst : csosn, true)) {
-                        const detail::XmlValue text(value);
-                        if (icmsAmounts)
-                            icmsAmounts->IcmsCode(field, text.View());
-                        if (isCst)
-                            code(text.View(), 2, Field::cst, item.icmsCst);
-                        else
-                            code(text.View(), 3, Field::csosn, item.icmsCsosn);
+            ForEachChild(
+                group, [&](const pugi::xml_node& value, const char* field) LUMETRA_NFE_INLINE_STEP {
+                    if (icmsAmounts)
+                        icmsAmounts->IcmsField(value, field);
+                    if (NameIs(field, "CST") || NameIs(field, "CSOSN")) {
+                        const bool isCst = field[2] == 'T';
+                        if (!std::exchange(isCst ? cst : csosn, true)) {
+                            const detail::XmlValue text(value);
+                            if (icmsAmounts)
+                                icmsAmounts->IcmsCode(field, text.View());
+                            if (isCst)
+                                code(text.View(), 2, Field::cst, item.icmsCst);
+                            else
+                                code(text.View(), 3, Field::csosn, item.icmsCsosn);
+                        }
+                    } else if (NameIs(field, "motDesICMS")) {
+                        if (!item.motDesIcms)
+                            item.motDesIcms.emplace(detail::XmlValue(value).View());
                     }
-                } else if (NameIs(field, "motDesICMS")) {
-                    if (!item.motDesIcms)
-                        item.motDesIcms.emplace(detail::XmlValue(value).View());
-                }
-            });
+                });
         } else if (amounts) {
             amounts->Tax(tax, name);
         }
@@ -311,7 +322,7 @@ void ReadItem(const pugi::xml_node& det, int position, Item& item, std::vector<U
     detail::ItemAmountsReader* const values = reader ? &*reader : nullptr;
     bool product = false;
     bool taxes = false;
-    ForEachChild(det, [&](const pugi::xml_node& part, const char* name) {
+    ForEachChild(det, [&](const pugi::xml_node& part, const char* name) LUMETRA_NFE_INLINE_STEP {
         if (NameIs(name, "prod")) {
             if (!std::exchange(product, true))
                 ReadProduct(part, item, values);
