@@ -64,7 +64,7 @@ void ItemAmountsReader::Amount(ItemField field, const pugi::xml_node& node, cons
         Fail(name, text, kAmountForm);
 }
 
-void ItemAmountsReader::ProductField(const pugi::xml_node& f, const char* name)
+void ItemAmountsReader::ReadProductField(const pugi::xml_node& f, const char* name)
 {
     if (name[0] == 'v') {
         if (Is(name, "vProd"))
@@ -92,7 +92,7 @@ bool ItemAmountsReader::IcmsGroup()
     return true;
 }
 
-void ItemAmountsReader::IcmsField(const pugi::xml_node& f, const char* name)
+void ItemAmountsReader::ReadIcmsField(const pugi::xml_node& f, const char* name)
 {
     if (name[0] == 'v') {
         if (Is(name, "vBC"))

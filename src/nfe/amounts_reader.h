@@ -23,16 +23,29 @@ public:
     {
     }
 
-    void ProductField(const pugi::xml_node& field, const char* name); // a child of prod
+    // A child of prod. Every child of every item is handed over, so the names that are no
+    // amount's are let go here, inline, by their first letter, without a call.
+    void ProductField(const pugi::xml_node& field, const char* name)
+    {
+        if (name[0] == 'v' || name[0] == 'i')
+            ReadProductField(field, name);
+    }
     // The item's ICMS group starts: true for the first, whose fields IcmsField then reads.
     bool IcmsGroup();
-    void IcmsField(const pugi::xml_node& field, const char* name); // a child of that group
+    // A child of that group: the values, orig, pICMS and indDeduzDeson.
+    void IcmsField(const pugi::xml_node& field, const char* name)
+    {
+        if (name[0] == 'v' || name[0] == 'o' || name[0] == 'p' || name[0] == 'i')
+            ReadIcmsField(field, name);
+    }
     // The group's first CST or CSOSN, which the reader reads for the rules and hands on.
     void IcmsCode(const char* name, std::string_view text);
     void Tax(const pugi::xml_node& tax, const char* name); // another child of imposto
     void Returned(const pugi::xml_node& impostoDevol);
 
 private:
+    void ReadProductField(const pugi::xml_node& field, const char* name);
+    void ReadIcmsField(const pugi::xml_node& field, const char* name);
     void Fail(const char* field, std::string_view text, std::string_view form);
     void Amount(ItemField field, const pugi::xml_node& node, const char* name);
     void ContributionSt(const pugi::xml_node& group, ItemField field, const char* value,
