@@ -315,7 +315,12 @@ void ReadTaxes(const pugi::xml_node& imposto, Item& item, std::vector<UnreadFiel
 void ReadItem(const pugi::xml_node& det, int position, Item& item, std::vector<UnreadField>& unread,
               NoteAmounts* amounts)
 {
-    item.number = Number(det.attribute("nItem").value(), 3).value_or(position);
+    // nItem is det's only attribute as the layout writes it: asked for first by name, without
+    // pugixml's lookup (and its strcmp) unless it is not the first.
+    const pugi::xml_attribute first = det.first_attribute();
+    const pugi::xml_attribute number =
+        NameIs(first.name(), "nItem") ? first : det.attribute("nItem");
+    item.number = Number(number.value(), 3).value_or(position);
     std::optional<detail::ItemAmountsReader> reader;
     if (amounts)
         reader.emplace(amounts->items.emplace_back(), amounts->problem, item.number);
