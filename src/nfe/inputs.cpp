@@ -36,12 +36,32 @@ namespace {
 namespace fs = std::filesystem;
 
 // A file to read: its name as shown, and where to read it (standardInput: from there instead).
+// The path is the system's own string, built by appending names: a std::filesystem::path splits
+// itself into its components on every append, which cost more than the rest of a file's walk.
 struct Input
 {
     std::string name;
-    fs::path path;
+    fs::path::string_type path;
     bool standardInput = false;
+    bool archiveName = false; // its file name is an archive's (detail::IsArchiveName)
 };
+
+// Where a name in the folder `folder` is, as fs::path's operator/ would join them.
+fs::path::string_type Join(const fs::path::string_type& folder, const fs::path::string_type& name)
+{
+    fs::path::string_type joined;
+    joined.reserve(folder.size() + 1 + name.size());
+    joined = folder;
+#ifdef _WIN32
+    if (!joined.empty() && joined.back() != L'\\' && joined.back() != L'/' && joined.back() != L':')
+        joined += L'\\';
+#else
+    if (!joined.empty() && joined.back() != '/')
+        joined += '/';
+#endif
+    joined += name;
+    return joined;
+}
 
 fs::path PathOf(std::string_view utf8)
 {
@@ -50,11 +70,11 @@ fs::path PathOf(std::string_view utf8)
 
 // A name in a folder, as bytes to sort and to show: on Linux its own bytes, whatever they are; on
 // Windows its UTF-16 in UTF-8, a lone surrogate written as U+FFFD (it cannot be shown as bytes).
-std::string BytesOf(const fs::path& name)
+std::string BytesOf(const fs::path::string_type& name)
 {
 #ifdef _WIN32
     std::string bytes;
-    const std::wstring& wide = name.native();
+    const std::wstring& wide = name;
     for (std::size_t i = 0; i < wide.size(); ++i) {
         char32_t c = wide[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
@@ -66,15 +86,15 @@ std::string BytesOf(const fs::path& name)
     }
     return bytes;
 #else
-    return name.native();
+    return name;
 #endif
 }
 
 // A name found in a folder: what it is, for the walk.
 struct Listed
 {
-    fs::path name;   // the file name alone, as the system gives it, to open it by
-    std::string key; // its bytes: the name order, and the name as shown
+    fs::path::string_type name; // the file name alone, as the system gives it, to open it by
+    std::string key;            // its bytes: the name order, and the name as shown
     bool folder = false;
     std::string error; // set for a file to read that is no regular file
 };
@@ -265,7 +285,8 @@ public:
         const fs::path path = PathOf(operand);
         std::error_code error;
         if (!fs::is_directory(path, error)) {
-            Path({detail::ShownName(operand), path});
+            Path({detail::ShownName(operand), path.native(), false,
+                  detail::IsArchiveName(BytesOf(path.filename().native()))});
             return;
         }
         Walk(std::string(operand), path);
@@ -300,8 +321,17 @@ private:
             const fs::file_type type = entry.symlink_status(unknown).type();
             // What cannot even be asked what it is (a path grown too long, say) is walked as a
             // folder: its listing fails in turn and says why, under its name.
-            Listed found{
-                entry.path().filename(), {}, unknown || type == fs::file_type::directory, {}};
+            // The name is the path's last part: taken from its string, not split off as a path.
+            const fs::path::string_type& full = entry.path().native();
+#ifdef _WIN32
+            const std::size_t slash = full.find_last_of(L"\\/");
+#else
+            const std::size_t slash = full.rfind('/');
+#endif
+            Listed found{slash == fs::path::string_type::npos ? full : full.substr(slash + 1),
+                         {},
+                         unknown || type == fs::file_type::directory,
+                         {}};
             std::error_code ignored;
             found.key = BytesOf(found.name);
             if (!found.folder) {
@@ -341,6 +371,7 @@ private:
             std::vector<Listed> listed;
             std::size_t next = 0;
             std::size_t nameLength = 0; // of the folder's name as shown, to go back up to it
+            std::size_t pathLength = 0; // of its path, likewise
         };
         std::optional<std::vector<Listed>> top = List(detail::ShownName(operand), root);
         if (!top)
@@ -349,15 +380,15 @@ private:
         const std::u8string generic = root.generic_u8string();
         std::string name = detail::ShownName(
             std::string_view(reinterpret_cast<const char*>(generic.data()), generic.size()));
-        fs::path path = root;
+        fs::path::string_type path = root.native();
         std::vector<Open> open;
-        open.push_back({std::move(*top), 0, name.size()});
+        open.push_back({std::move(*top), 0, name.size(), path.size()});
         while (!open.empty() && !Cancelled()) {
             Open& level = open.back();
             if (level.next == level.listed.size()) {
                 open.pop_back();
                 if (!open.empty()) {
-                    path = path.parent_path();
+                    path.resize(open.back().pathLength);
                     name.resize(open.back().nameLength);
                 }
                 continue;
@@ -369,7 +400,7 @@ private:
                 if (!entry.error.empty())
                     Failure(child, ReadFailure::unreadable, entry.error);
                 else
-                    Path({child, path / entry.name});
+                    Path({child, Join(path, entry.name), false, detail::IsArchiveName(entry.key)});
                 continue;
             }
             if (open.size() > kMaxFolderDepth) {
@@ -377,12 +408,13 @@ private:
                         "more than " + std::to_string(kMaxFolderDepth) + " folders deep; not read");
                 continue;
             }
-            std::optional<std::vector<Listed>> listed = List(child, path / entry.name);
+            fs::path::string_type folder = Join(path, entry.name);
+            std::optional<std::vector<Listed>> listed = List(child, fs::path(folder));
             if (!listed || listed->empty())
                 continue;
-            path /= entry.name;
+            path = std::move(folder);
             name = child;
-            open.push_back({std::move(*listed), 0, child.size()});
+            open.push_back({std::move(*listed), 0, child.size(), path.size()});
         }
     }
 
@@ -410,7 +442,7 @@ private:
         if (jobs_ == 1) {
             Start(input.name);
             if (Read(input, buffer_, file_))
-                detail::ReadArchive(input.name, input.path, archive_);
+                detail::ReadArchive(input.name, fs::path(input.path), archive_);
             else
                 Hand(file_);
             return;
@@ -459,8 +491,7 @@ private:
             file.error = bytes.error;
             return false;
         }
-        if (detail::IsArchive(bytes.content) ||
-            (!input.standardInput && detail::IsArchiveName(BytesOf(input.path.filename())))) {
+        if (detail::IsArchive(bytes.content) || (!input.standardInput && input.archiveName)) {
             if (!input.standardInput)
                 return true;
             file.failure = ReadFailure::unreadable;
@@ -533,8 +564,7 @@ private:
         }
         Level& level = levels_.back();
         Batch& batch = *level.batches.back();
-        slot.namedArchive = levels_.size() == 1 && !slot.input.name.empty() &&
-                            detail::IsArchiveName(BytesOf(slot.input.path.filename()));
+        slot.namedArchive = levels_.size() == 1 && slot.input.archiveName;
         archivesAhead_ += slot.namedArchive;
         batch.bytes += slot.bytes.size();
         batch.slots.push_back(std::move(slot));
@@ -602,7 +632,7 @@ private:
             if (walked_ && !named && progress_.totalFiles)
                 totalLost_ = true;
             levels_.emplace_back();
-            detail::ReadArchive(slot.input.name, slot.input.path, archive_);
+            detail::ReadArchive(slot.input.name, fs::path(slot.input.path), archive_);
             HandLevel();
             levels_.pop_back();
         }
