@@ -197,6 +197,9 @@ void ReadAndCheck(std::string_view bytes, const CheckDay& day, bool amounts, Che
 // sooner. Waking a worker and taking the lock cost about as much as checking a small file, so
 // they are paid once a batch; a batch no larger keeps every worker busy on a short folder.
 constexpr std::size_t kBatchFiles = 16;
+// A folder's files go in larger batches while many are left in it, then in smaller ones, so
+// that its last files are spread over the workers rather than left to a few.
+constexpr std::size_t kMaxBatchFiles = 64;
 constexpr std::size_t kBatchBytes = 512 * 1024;
 
 // Thrown on the caller's thread once the cancel flag is seen, to leave the walk and the archive
@@ -290,6 +293,7 @@ public:
             return;
         }
         Walk(std::string(operand), path);
+        batchFiles_ = kBatchFiles;
     }
 
     // Hands over what is still on its way, once every operand is walked.
@@ -394,6 +398,8 @@ private:
                 continue;
             }
             const Listed& entry = level.listed[level.next++];
+            batchFiles_ = std::clamp((level.listed.size() - level.next) / (2 * jobs_), kBatchFiles,
+                                     kMaxBatchFiles);
             const std::string child =
                 name + (name.ends_with('/') ? "" : "/") + detail::ShownName(entry.key);
             if (!entry.folder) {
@@ -559,7 +565,7 @@ private:
             while (levels_.back().batches.size() >= window_)
                 HandFront();
             auto batch = std::make_unique<Batch>();
-            batch->slots.reserve(kBatchFiles);
+            batch->slots.reserve(batchFiles_);
             levels_.back().batches.push_back(std::move(batch));
         }
         Level& level = levels_.back();
@@ -569,7 +575,7 @@ private:
         batch.bytes += slot.bytes.size();
         batch.slots.push_back(std::move(slot));
         ++level.slots;
-        if (batch.slots.size() >= kBatchFiles || batch.bytes >= kBatchBytes)
+        if (batch.slots.size() >= batchFiles_ || batch.bytes >= kBatchBytes)
             Submit(batch);
     }
 
@@ -632,9 +638,11 @@ private:
             if (walked_ && !named && progress_.totalFiles)
                 totalLost_ = true;
             levels_.emplace_back();
+            const std::size_t batchFiles = std::exchange(batchFiles_, kBatchFiles);
             detail::ReadArchive(slot.input.name, fs::path(slot.input.path), archive_);
             HandLevel();
             levels_.pop_back();
+            batchFiles_ = batchFiles;
         }
     }
 
@@ -683,6 +691,7 @@ private:
     const CheckSettings& settings_;
     const unsigned jobs_;
     const std::size_t window_; // batches of a level on their way at most: bounds the memory
+    std::size_t batchFiles_ = kBatchFiles; // files that make a batch full
     Progress progress_;
     detail::ArchiveVisitor archive_;
     CheckedFile file_;   // with one job
