@@ -199,7 +199,7 @@ void ReadAndCheck(std::string_view bytes, const CheckDay& day, bool amounts, Che
 constexpr std::size_t kBatchFiles = 16;
 // A folder's files go in larger batches while many are left in it, then in smaller ones, so
 // that its last files are spread over the workers rather than left to a few.
-constexpr std::size_t kMaxBatchFiles = 64;
+constexpr std::size_t kMaxBatchFiles = 32;
 constexpr std::size_t kBatchBytes = 512 * 1024;
 
 // Thrown on the caller's thread once the cancel flag is seen, to leave the walk and the archive
