@@ -425,8 +425,8 @@ private:
     }
 
     // What the walk and the archives find: a failure known at once, a file to read, an entry's
-    // bytes. With one job each is read and handed over here; with more, it joins the level's
-    // slots, and the front one is handed over first once the window is full.
+    // bytes. With one job each is read and handed over here; with more, it joins the level's open
+    // batch, and the front batch is handed over first once the window is full.
     void Failure(const std::string& name, ReadFailure kind, std::string error)
     {
         if (jobs_ == 1) {
