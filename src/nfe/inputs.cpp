@@ -36,12 +36,32 @@ namespace {
 namespace fs = std::filesystem;
 
 // A file to read: its name as shown, and where to read it (standardInput: from there instead).
+// The path is the system's own string, built by appending names: a std::filesystem::path splits
+// itself into its components on every append, which cost more than the rest of a file's walk.
 struct Input
 {
     std::string name;
-    fs::path path;
+    fs::path::string_type path;
     bool standardInput = false;
+    bool archiveName = false; // its file name is an archive's (detail::IsArchiveName)
 };
+
+// Where a name in the folder `folder` is, as fs::path's operator/ would join them.
+fs::path::string_type Join(const fs::path::string_type& folder, const fs::path::string_type& name)
+{
+    fs::path::string_type joined;
+    joined.reserve(folder.size() + 1 + name.size());
+    joined = folder;
+#ifdef _WIN32
+    if (!joined.empty() && joined.back() != L'\\' && joined.back() != L'/' && joined.back() != L':')
+        joined += L'\\';
+#else
+    if (!joined.empty() && joined.back() != '/')
+        joined += '/';
+#endif
+    joined += name;
+    return joined;
+}
 
 fs::path PathOf(std::string_view utf8)
 {
@@ -50,11 +70,11 @@ fs::path PathOf(std::string_view utf8)
 
 // A name in a folder, as bytes to sort and to show: on Linux its own bytes, whatever they are; on
 // Windows its UTF-16 in UTF-8, a lone surrogate written as U+FFFD (it cannot be shown as bytes).
-std::string BytesOf(const fs::path& name)
+std::string BytesOf(const fs::path::string_type& name)
 {
 #ifdef _WIN32
     std::string bytes;
-    const std::wstring& wide = name.native();
+    const std::wstring& wide = name;
     for (std::size_t i = 0; i < wide.size(); ++i) {
         char32_t c = wide[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
@@ -66,15 +86,15 @@ std::string BytesOf(const fs::path& name)
     }
     return bytes;
 #else
-    return name.native();
+    return name;
 #endif
 }
 
 // A name found in a folder: what it is, for the walk.
 struct Listed
 {
-    fs::path name;   // the file name alone, as the system gives it, to open it by
-    std::string key; // its bytes: the name order, and the name as shown
+    fs::path::string_type name; // the file name alone, as the system gives it, to open it by
+    std::string key;            // its bytes: the name order, and the name as shown
     bool folder = false;
     std::string error; // set for a file to read that is no regular file
 };
@@ -173,8 +193,14 @@ void ReadAndCheck(std::string_view bytes, const CheckDay& day, bool amounts, Che
     file.events = std::move(read.events);
 }
 
-// Files waiting for the workers before one more of them is woken.
-constexpr std::size_t kWakeFor = 4;
+// Files handed to the workers at once, and the bytes of archive entries that close a batch
+// sooner. Waking a worker and taking the lock cost about as much as checking a small file, so
+// they are paid once a batch; a batch no larger keeps every worker busy on a short folder.
+constexpr std::size_t kBatchFiles = 16;
+// A folder's files go in larger batches while many are left in it, then in smaller ones, so
+// that its last files are spread over the workers rather than left to a few.
+constexpr std::size_t kMaxBatchFiles = 32;
+constexpr std::size_t kBatchBytes = 512 * 1024;
 
 // Thrown on the caller's thread once the cancel flag is seen, to leave the walk and the archive
 // being read at once; CheckInputs ends there with what was handed over.
@@ -185,28 +211,42 @@ struct Stopped
 // One file on its way through the workers, or already known (a failure found by the walk).
 struct Slot
 {
-    Input input;       // a file to read (empty name: the bytes below instead)
-    std::string bytes; // an archive entry or standard input, read already; freed once read
-    CheckedFile file;  // the answers, once done
-    bool archive =
-        false;         // the file is an archive: read when its turn comes, on the caller's thread
-    bool done = false; // under the lock
+    Input input;          // a file to read (empty name: the bytes below instead)
+    std::string bytes;    // an archive entry or standard input, read already; freed once read
+    CheckedFile file;     // the answers, once done
+    bool archive = false; // the file is an archive: read when its turn comes, on the caller's
+                          // thread
+    bool work = false;    // to be read by a worker; the others are done when added
     // Named as an archive among the operands' slots: asked once, since the name's bytes are
     // taken from its path anew each time.
     bool namedArchive = false;
     std::exception_ptr exception; // thrown while it was read: rethrown on the caller's thread
 };
 
-// The slots of one level, in the order they are handed over: the operands' files, or the
-// entries of the archive whose turn has come (its slots wait behind it meanwhile).
-using Level = std::deque<std::unique_ptr<Slot>>;
+// Slots handed to a worker together, read by it in their order: one lock and one wake-up a
+// batch, not a file. Filled by the caller's thread until submitted, then the worker's until done.
+struct Batch
+{
+    std::vector<Slot> slots;
+    std::size_t bytes = 0;  // of the archive entries among the slots
+    bool submitted = false; // the caller's own
+    bool done = false;      // under the lock
+};
+
+// The batches of one level, in the order they are handed over: the operands' files, or the
+// entries of the archive whose turn has come (its batches wait behind it meanwhile).
+struct Level
+{
+    std::deque<std::unique_ptr<Batch>> batches;
+    std::size_t slots = 0; // not handed over yet
+};
 
 class Source
 {
 public:
     Source(const CheckDay& day, const FileVisitor& visit, const CheckSettings& settings)
         : day_(day), visit_(visit), settings_(settings), jobs_(std::max(settings.jobs, 1U)),
-          window_(4 * static_cast<std::size_t>(jobs_))
+          window_(2 * static_cast<std::size_t>(jobs_))
     {
         archive_.file = [this](const std::string& name, std::string_view bytes) {
             Entry(name, bytes);
@@ -248,10 +288,12 @@ public:
         const fs::path path = PathOf(operand);
         std::error_code error;
         if (!fs::is_directory(path, error)) {
-            Path({detail::ShownName(operand), path});
+            Path({detail::ShownName(operand), path.native(), false,
+                  detail::IsArchiveName(BytesOf(path.filename().native()))});
             return;
         }
         Walk(std::string(operand), path);
+        batchFiles_ = kBatchFiles;
     }
 
     // Hands over what is still on its way, once every operand is walked.
@@ -260,8 +302,7 @@ public:
         if (jobs_ == 1)
             return;
         walked_ = true;
-        while (!levels_.back().empty())
-            HandFront();
+        HandLevel();
     }
 
     const CheckCounts& Counts() const { return counts_; }
@@ -284,8 +325,17 @@ private:
             const fs::file_type type = entry.symlink_status(unknown).type();
             // What cannot even be asked what it is (a path grown too long, say) is walked as a
             // folder: its listing fails in turn and says why, under its name.
-            Listed found{
-                entry.path().filename(), {}, unknown || type == fs::file_type::directory, {}};
+            // The name is the path's last part: taken from its string, not split off as a path.
+            const fs::path::string_type& full = entry.path().native();
+#ifdef _WIN32
+            const std::size_t slash = full.find_last_of(L"\\/");
+#else
+            const std::size_t slash = full.rfind('/');
+#endif
+            Listed found{slash == fs::path::string_type::npos ? full : full.substr(slash + 1),
+                         {},
+                         unknown || type == fs::file_type::directory,
+                         {}};
             std::error_code ignored;
             found.key = BytesOf(found.name);
             if (!found.folder) {
@@ -325,6 +375,7 @@ private:
             std::vector<Listed> listed;
             std::size_t next = 0;
             std::size_t nameLength = 0; // of the folder's name as shown, to go back up to it
+            std::size_t pathLength = 0; // of its path, likewise
         };
         std::optional<std::vector<Listed>> top = List(detail::ShownName(operand), root);
         if (!top)
@@ -333,27 +384,29 @@ private:
         const std::u8string generic = root.generic_u8string();
         std::string name = detail::ShownName(
             std::string_view(reinterpret_cast<const char*>(generic.data()), generic.size()));
-        fs::path path = root;
+        fs::path::string_type path = root.native();
         std::vector<Open> open;
-        open.push_back({std::move(*top), 0, name.size()});
+        open.push_back({std::move(*top), 0, name.size(), path.size()});
         while (!open.empty() && !Cancelled()) {
             Open& level = open.back();
             if (level.next == level.listed.size()) {
                 open.pop_back();
                 if (!open.empty()) {
-                    path = path.parent_path();
+                    path.resize(open.back().pathLength);
                     name.resize(open.back().nameLength);
                 }
                 continue;
             }
             const Listed& entry = level.listed[level.next++];
+            batchFiles_ = std::clamp((level.listed.size() - level.next) / (2 * jobs_), kBatchFiles,
+                                     kMaxBatchFiles);
             const std::string child =
                 name + (name.ends_with('/') ? "" : "/") + detail::ShownName(entry.key);
             if (!entry.folder) {
                 if (!entry.error.empty())
                     Failure(child, ReadFailure::unreadable, entry.error);
                 else
-                    Path({child, path / entry.name});
+                    Path({child, Join(path, entry.name), false, detail::IsArchiveName(entry.key)});
                 continue;
             }
             if (open.size() > kMaxFolderDepth) {
@@ -361,18 +414,19 @@ private:
                         "more than " + std::to_string(kMaxFolderDepth) + " folders deep; not read");
                 continue;
             }
-            std::optional<std::vector<Listed>> listed = List(child, path / entry.name);
+            fs::path::string_type folder = Join(path, entry.name);
+            std::optional<std::vector<Listed>> listed = List(child, fs::path(folder));
             if (!listed || listed->empty())
                 continue;
-            path /= entry.name;
+            path = std::move(folder);
             name = child;
-            open.push_back({std::move(*listed), 0, child.size()});
+            open.push_back({std::move(*listed), 0, child.size(), path.size()});
         }
     }
 
     // What the walk and the archives find: a failure known at once, a file to read, an entry's
-    // bytes. With one job each is read and handed over here; with more, it joins the level's
-    // slots, and the front one is handed over first once the window is full.
+    // bytes. With one job each is read and handed over here; with more, it joins the level's open
+    // batch, and the front batch is handed over first once the window is full.
     void Failure(const std::string& name, ReadFailure kind, std::string error)
     {
         if (jobs_ == 1) {
@@ -382,12 +436,11 @@ private:
             Hand(file_);
             return;
         }
-        auto slot = std::make_unique<Slot>();
-        slot->file.name = name;
-        slot->file.failure = kind;
-        slot->file.error = std::move(error);
-        slot->done = true;
-        Add(std::move(slot), false);
+        Slot slot;
+        slot.file.name = name;
+        slot.file.failure = kind;
+        slot.file.error = std::move(error);
+        Add(std::move(slot));
     }
 
     void Path(Input input)
@@ -395,24 +448,23 @@ private:
         if (jobs_ == 1) {
             Start(input.name);
             if (Read(input, buffer_, file_))
-                detail::ReadArchive(input.name, input.path, archive_);
+                detail::ReadArchive(input.name, fs::path(input.path), archive_);
             else
                 Hand(file_);
             return;
         }
-        auto slot = std::make_unique<Slot>();
+        Slot slot;
+        slot.file.name = input.name;
         // Standard input is read and checked here, once and in its turn among the operands: "-"
         // given twice reads what is left of it, as with one job.
         if (input.standardInput) {
-            slot->file.name = input.name;
-            Read(input, buffer_, slot->file);
-            slot->done = true;
-            Add(std::move(slot), false);
+            Read(input, buffer_, slot.file);
+            Add(std::move(slot));
             return;
         }
-        slot->file.name = input.name;
-        slot->input = std::move(input);
-        Add(std::move(slot), true);
+        slot.input = std::move(input);
+        slot.work = true;
+        Add(std::move(slot));
     }
 
     void Entry(const std::string& name, std::string_view bytes)
@@ -423,10 +475,11 @@ private:
             Hand(file_);
             return;
         }
-        auto slot = std::make_unique<Slot>();
-        slot->file.name = name;
-        slot->bytes.assign(bytes);
-        Add(std::move(slot), true);
+        Slot slot;
+        slot.file.name = name;
+        slot.bytes.assign(bytes);
+        slot.work = true;
+        Add(std::move(slot));
     }
 
     // A file read from its input into `file`, or its failure. True when it is an archive, to be
@@ -444,8 +497,7 @@ private:
             file.error = bytes.error;
             return false;
         }
-        if (detail::IsArchive(bytes.content) ||
-            (!input.standardInput && detail::IsArchiveName(BytesOf(input.path.filename())))) {
+        if (detail::IsArchive(bytes.content) || (!input.standardInput && input.archiveName)) {
             if (!input.standardInput)
                 return true;
             file.failure = ReadFailure::unreadable;
@@ -492,114 +544,143 @@ private:
     }
 
     // The total is known once every operand is walked and no archive among the files still to
-    // hand over may add its entries; a file found to be an archive only by its content makes it
-    // unknown again for the rest of the run.
+    // hand over may add its entries; a file found to be an archive only by its content once a
+    // total was shown makes it unknown again for the rest of the run (before one was shown, no
+    // total said was wrong, and the entries are counted as handed over).
     void Total()
     {
         if (walked_ && !totalLost_ && levels_.size() == 1 && archivesAhead_ == 0)
-            progress_.totalFiles = progress_.files + static_cast<long>(levels_.front().size());
+            progress_.totalFiles = progress_.files + static_cast<long>(levels_.front().slots);
         else
             progress_.totalFiles.reset();
     }
 
-    // With several jobs: a slot joins the current level, after the front one is handed over if
-    // the window is full, and goes to the workers when there is work to do.
-    void Add(std::unique_ptr<Slot> slot, bool work)
+    // With several jobs: a slot joins the current level's open batch, after the front batch is
+    // handed over if the window is full; a full batch goes to the workers.
+    void Add(Slot slot)
     {
         if (Cancelled())
             throw Stopped{};
-        while (levels_.back().size() >= window_)
-            HandFront();
-        Slot* added = slot.get();
-        added->namedArchive = levels_.size() == 1 && !added->input.name.empty() &&
-                              detail::IsArchiveName(BytesOf(added->input.path.filename()));
-        archivesAhead_ += added->namedArchive;
-        levels_.back().push_back(std::move(slot));
-        if (work) {
-            std::size_t waiting = 0;
-            {
-                const std::lock_guard lock(mutex_);
-                work_.push_back(added);
-                waiting = work_.size();
-            }
-            // A sleeping worker is woken for a few files at once, not for each: waking a thread
-            // costs about as much as checking a small file, and the workers already awake take
-            // what comes meanwhile.
-            if (waiting >= kWakeFor)
-                workCondition_.notify_one();
+        if (levels_.back().batches.empty() || levels_.back().batches.back()->submitted) {
+            while (levels_.back().batches.size() >= window_)
+                HandFront();
+            auto batch = std::make_unique<Batch>();
+            batch->slots.reserve(batchFiles_);
+            levels_.back().batches.push_back(std::move(batch));
         }
+        Level& level = levels_.back();
+        Batch& batch = *level.batches.back();
+        slot.namedArchive = levels_.size() == 1 && slot.input.archiveName;
+        archivesAhead_ += slot.namedArchive;
+        batch.bytes += slot.bytes.size();
+        batch.slots.push_back(std::move(slot));
+        ++level.slots;
+        if (batch.slots.size() >= batchFiles_ || batch.bytes >= kBatchBytes)
+            Submit(batch);
     }
 
-    // Waits for the front slot of the current level and hands it over; an archive is read here,
-    // its entries a level of their own handed over whole before the slots behind it.
+    // A batch goes to the workers, and one sleeping worker is woken for it; one with nothing to
+    // read is done at once.
+    void Submit(Batch& batch)
+    {
+        batch.submitted = true;
+        const bool work = std::any_of(batch.slots.begin(), batch.slots.end(),
+                                      [](const Slot& slot) { return slot.work; });
+        {
+            const std::lock_guard lock(mutex_);
+            if (!work) {
+                batch.done = true;
+                return;
+            }
+            work_.push_back(&batch);
+        }
+        workCondition_.notify_one();
+    }
+
+    // Hands over every batch of the current level, the open one sent to the workers first so
+    // they read it while the caller's thread waits for those ahead of it.
+    void HandLevel()
+    {
+        if (!levels_.back().batches.empty() && !levels_.back().batches.back()->submitted)
+            Submit(*levels_.back().batches.back());
+        while (!levels_.back().batches.empty())
+            HandFront();
+    }
+
+    // Waits for the front batch of the current level and hands its files over; an archive is
+    // read here, its entries a level of their own handed over whole before the files behind it.
     void HandFront()
     {
-        Level& level = levels_.back();
-        const std::unique_ptr<Slot> slot = std::move(level.front());
-        level.pop_front();
+        const std::unique_ptr<Batch> batch = std::move(levels_.back().batches.front());
+        levels_.back().batches.pop_front();
+        if (!batch->submitted)
+            Submit(*batch);
         {
             std::unique_lock lock(mutex_);
-            if (!slot->done) {
-                // Before waiting, the files left that no worker was woken for yet.
-                if (!work_.empty())
-                    workCondition_.notify_all();
-                awaited_ = slot.get();
-                doneCondition_.wait(lock, [&slot] { return slot->done; });
+            if (!batch->done) {
+                awaited_ = batch.get();
+                doneCondition_.wait(lock, [&batch] { return batch->done; });
                 awaited_ = nullptr;
             }
         }
-        if (Cancelled())
-            throw Stopped{};
-        if (slot->exception)
-            std::rethrow_exception(slot->exception);
-        const bool named = slot->namedArchive;
-        archivesAhead_ -= named;
-        if (!slot->archive) {
-            Hand(slot->file);
-            return;
+        for (Slot& slot : batch->slots) {
+            --levels_.back().slots;
+            if (Cancelled())
+                throw Stopped{};
+            if (slot.exception)
+                std::rethrow_exception(slot.exception);
+            const bool named = slot.namedArchive;
+            archivesAhead_ -= named;
+            if (!slot.archive) {
+                Hand(slot.file);
+                continue;
+            }
+            if (walked_ && !named && progress_.totalFiles)
+                totalLost_ = true;
+            levels_.emplace_back();
+            const std::size_t batchFiles = std::exchange(batchFiles_, kBatchFiles);
+            detail::ReadArchive(slot.input.name, fs::path(slot.input.path), archive_);
+            HandLevel();
+            levels_.pop_back();
+            batchFiles_ = batchFiles;
         }
-        if (walked_ && !named)
-            totalLost_ = true;
-        levels_.emplace_back();
-        detail::ReadArchive(slot->input.name, slot->input.path, archive_);
-        while (!levels_.back().empty())
-            HandFront();
-        levels_.pop_back();
     }
 
-    // A worker: reads and checks the slots given to it, with a read buffer of its own, until the
-    // source stops; once the cancel flag is set it passes them over unread.
+    // A worker: reads and checks the batches given to it, with a read buffer of its own, until
+    // the source stops; once the cancel flag is set it passes their files over unread.
     void Work()
     {
         std::string buffer;
         for (;;) {
-            Slot* slot = nullptr;
+            Batch* batch = nullptr;
             {
                 std::unique_lock lock(mutex_);
                 workCondition_.wait(lock, [this] { return stop_ || !work_.empty(); });
                 if (stop_)
                     return;
-                slot = work_.front();
+                batch = work_.front();
                 work_.pop_front();
             }
-            if (!Cancelled()) {
+            for (Slot& slot : batch->slots) {
+                if (!slot.work || Cancelled())
+                    continue;
                 try {
-                    if (slot->input.name.empty())
-                        ReadAndCheck(slot->bytes, day_, settings_.amounts, slot->file);
+                    if (slot.input.name.empty())
+                        ReadAndCheck(slot.bytes, day_, settings_.amounts, slot.file);
                     else
-                        slot->archive = Read(slot->input, buffer, slot->file);
+                        slot.archive = Read(slot.input, buffer, slot.file);
                 } catch (...) {
-                    slot->exception = std::current_exception();
+                    slot.exception = std::current_exception();
                 }
-                std::string().swap(slot->bytes);
+                std::string().swap(slot.bytes);
             }
             bool awaited = false;
             {
                 const std::lock_guard lock(mutex_);
-                slot->done = true;
-                awaited = slot == awaited_;
+                batch->done = true;
+                awaited = batch == awaited_;
             }
-            // The caller's thread is woken only for the file it waits for, not for every file.
+            // The caller's thread is woken only for the batch it waits for, not for every one.
             if (awaited)
                 doneCondition_.notify_one();
         }
@@ -609,14 +690,15 @@ private:
     const FileVisitor& visit_;
     const CheckSettings& settings_;
     const unsigned jobs_;
-    const std::size_t window_; // slots of a level on their way at most: bounds the memory
+    const std::size_t window_; // batches of a level on their way at most: bounds the memory
+    std::size_t batchFiles_ = kBatchFiles; // files that make a batch full
     Progress progress_;
     detail::ArchiveVisitor archive_;
     CheckedFile file_;   // with one job
     std::string buffer_; // with one job, and for standard input
     CheckCounts counts_;
 
-    std::vector<Level> levels_; // the operands' level, and the archive being read
+    std::deque<Level> levels_; // the operands' level, and the archive being read
     bool walked_ = false;
     bool totalLost_ = false;
     long archivesAhead_ = 0; // files named as archives among the operands' slots
@@ -624,9 +706,9 @@ private:
     std::mutex mutex_;
     std::condition_variable workCondition_;
     std::condition_variable doneCondition_;
-    std::deque<Slot*> work_;        // under the lock
-    const Slot* awaited_ = nullptr; // under the lock: the slot the caller's thread waits for
-    bool stop_ = false;             // under the lock
+    std::deque<Batch*> work_;        // under the lock
+    const Batch* awaited_ = nullptr; // under the lock: the batch the caller's thread waits for
+    bool stop_ = false;              // under the lock
     std::vector<std::thread> workers_;
 };
 
