@@ -8,8 +8,13 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/a11y_session.sh"
 
 
+# NOTES_ON_CPU, when set, pins the program to that processor (taskset execs it: the same pid).
 start_notes() {
-    "$LUMETRA_NOTES_EXE" "$@" &
+    if [ -n "${NOTES_ON_CPU:-}" ]; then
+        taskset -c "$NOTES_ON_CPU" "$LUMETRA_NOTES_EXE" "$@" &
+    else
+        "$LUMETRA_NOTES_EXE" "$@" &
+    fi
     APP_PID=$!
     export LUMETRA_PID=$APP_PID
     WID=$(wait_window "Lumetra CFOP - Notas") || fail "the notes window did not appear"
@@ -64,9 +69,12 @@ expect_eq "counts read over AT-SPI" \
     "$counts"
 
 # --- Cancelar during a large check ---
+# On one processor, so that the check still runs when the reader of the accessible tree has
+# started, however many processors the machine has (on fifteen it reads these notes in a tenth of
+# a second).
 big="$work/big"
-"$LUMETRA_WRITE_NOTES" "$big" 30000 20
-start_notes "$big"
+"$LUMETRA_WRITE_NOTES" "$big" 60000 20
+NOTES_ON_CPU=$(taskset -pc $$ 2>/dev/null | sed 's/.*: *//; s/[,-].*//') start_notes "$big"
 answer=$(a11y cancel-answer)
 echo "Cancelar answered in ${answer} ms"
 [ "$answer" -le 100 ] || fail "Cancelar answered in ${answer} ms, more than 100"
