@@ -74,7 +74,7 @@ std::string HelpText()
     // The usage lines after the first are indented to where its first word starts.
     const std::string_view usage = _("Usage: ");
     const std::string indent(cfop::utf8::CountCodePoints(usage), ' ');
-    for (const ModeSpec& mode : Modes()) {
+    for (const ModeRow& mode : Modes()) {
         for (std::string_view lines = Translated(mode.usage); !lines.empty();) {
             const std::size_t end = lines.find('\n') + 1;
             text += text.empty() ? usage : std::string_view(indent);
@@ -84,13 +84,13 @@ std::string HelpText()
     }
     text += Translated(kAbout);
     const auto options = [&](HelpPlace place) {
-        for (const OptionSpec& option : OptionSpecs()) {
+        for (const OptionRow& option : OptionRows()) {
             if (option.helpPlace == place)
                 text += Translated(option.help);
         }
     };
     const auto modes = [&](bool wins) {
-        for (const ModeSpec& mode : Modes()) {
+        for (const ModeRow& mode : Modes()) {
             if (mode.wins == wins)
                 text += Translated(mode.help);
         }
@@ -101,7 +101,7 @@ std::string HelpText()
     modes(true);
     text += Translated(kEndOfOptions);
     text += Translated(kJsonIntro);
-    for (const ModeSpec& mode : Modes())
+    for (const ModeRow& mode : Modes())
         text += Translated(mode.json);
     text += Translated(kCsv);
     text += Translated(kExitStatus);

@@ -11,7 +11,7 @@ namespace cfopcli {
 namespace {
 
 constexpr std::array kOptions = {
-    OptionSpec{
+    OptionRow{
         .option = Option::edition,
         .name = "--edition",
         .takesValue = true,
@@ -21,7 +21,7 @@ constexpr std::array kOptions = {
         .helpPlace = HelpPlace::beforeModes,
         .help = N_("  --edition EDITION  answer from EDITION: 2024 (the default) or window\n"),
     },
-    OptionSpec{
+    OptionRow{
         .option = Option::date,
         .name = "--date",
         .takesValue = true,
@@ -33,7 +33,7 @@ constexpr std::array kOptions = {
             N_("  --date YYYY-MM-DD  the wordings in force that day (default: today on this\n"
                "                     computer's clock); edition 2024 covers 2024-06-01 onwards\n"),
     },
-    OptionSpec{
+    OptionRow{
         .option = Option::note,
         .name = "--note",
         .takesValue = false,
@@ -46,7 +46,7 @@ constexpr std::array kOptions = {
                    "                    of the terminal when the output is one; a heading is then\n"
                    "                    an answer, not an error (edition 2024)\n"),
     },
-    OptionSpec{
+    OptionRow{
         .option = Option::json,
         .name = "--json",
         .takesValue = false,
@@ -56,7 +56,7 @@ constexpr std::array kOptions = {
         .helpPlace = HelpPlace::afterModes,
         .help = N_("  --json            print the results as one JSON array of objects (below)\n"),
     },
-    OptionSpec{
+    OptionRow{
         .option = Option::csv,
         .name = "--csv",
         .takesValue = false,
@@ -68,7 +68,7 @@ constexpr std::array kOptions = {
                    "                    or unreadable file, and those of --summary a row per\n"
                    "                    line of the totals (below)\n"),
     },
-    OptionSpec{
+    OptionRow{
         .option = Option::jobs,
         .name = "--jobs",
         .takesValue = true,
@@ -79,7 +79,7 @@ constexpr std::array kOptions = {
         .help = N_("  --jobs N          read and check N files at a time (default: the processors\n"
                    "                    this process may use); the output is the same for any N\n"),
     },
-    OptionSpec{
+    OptionRow{
         .option = Option::issuer,
         .name = "--issuer",
         .takesValue = true,
@@ -97,7 +97,7 @@ constexpr std::array kOptions = {
 constexpr OptionSet kTableChoices = Option::edition | Option::date | Option::json;
 
 constexpr std::array kModes = {
-    ModeSpec{
+    ModeRow{
         .mode = Mode::lookup,
         .name = {},
         .alias = {},
@@ -132,7 +132,7 @@ constexpr std::array kModes = {
             reported on standard error.
 )"),
     },
-    ModeSpec{
+    ModeRow{
         .mode = Mode::search,
         .name = "--search",
         .alias = {},
@@ -154,7 +154,7 @@ constexpr std::array kModes = {
             with --search-notes, also "note"
 )"),
     },
-    ModeSpec{
+    ModeRow{
         .mode = Mode::searchNotes,
         .name = "--search-notes",
         .alias = {},
@@ -172,7 +172,7 @@ constexpr std::array kModes = {
                    "                    the code's note (edition 2024)\n"),
         .json = {}, // with --search's
     },
-    ModeSpec{
+    ModeRow{
         .mode = Mode::tree,
         .name = "--tree",
         .alias = {},
@@ -192,7 +192,7 @@ constexpr std::array kModes = {
             ENTRADA and SAÍDA.
 )"),
     },
-    ModeSpec{
+    ModeRow{
         .mode = Mode::check,
         .name = "--check",
         .alias = {},
@@ -253,7 +253,7 @@ constexpr std::array kModes = {
             "copy", "copy_of": FILE}, the file of the copy checked.
 )"),
     },
-    ModeSpec{
+    ModeRow{
         .mode = Mode::summary,
         .name = "--summary",
         .alias = {},
@@ -312,7 +312,7 @@ constexpr std::array kModes = {
             --csv, the check's rows, an empty line, then the totals' rows.
 )"),
     },
-    ModeSpec{
+    ModeRow{
         .mode = Mode::help,
         .name = "--help",
         .alias = "-h",
@@ -328,7 +328,7 @@ constexpr std::array kModes = {
         .help = N_("  -h, --help        print this help and exit\n"),
         .json = {},
     },
-    ModeSpec{
+    ModeRow{
         .mode = Mode::version,
         .name = "--version",
         .alias = {},
@@ -387,14 +387,14 @@ constexpr bool SpellingsUnique()
     std::array<std::string_view, 2 * kModes.size() + kOptions.size() + 1> names{};
     std::size_t count = 0;
     names[count++] = "--";
-    for (const ModeSpec& spec : kModes) {
-        if (!spec.name.empty())
-            names[count++] = spec.name;
-        if (!spec.alias.empty())
-            names[count++] = spec.alias;
+    for (const ModeRow& row : kModes) {
+        if (!row.name.empty())
+            names[count++] = row.name;
+        if (!row.alias.empty())
+            names[count++] = row.alias;
     }
-    for (const OptionSpec& spec : kOptions)
-        names[count++] = spec.name;
+    for (const OptionRow& row : kOptions)
+        names[count++] = row.name;
     for (std::size_t i = 0; i < count; ++i) {
         for (std::size_t j = i + 1; j < count; ++j) {
             if (names[i] == names[j])
@@ -408,8 +408,8 @@ static_assert(SpellingsUnique(), "two rows select the same option");
 // A mode refuses with a reason or names the option first; either way it needs the words.
 constexpr bool OperandMessagesGiven()
 {
-    for (const ModeSpec& spec : kModes) {
-        if ((spec.operands != Operands::any) == spec.noOperands.empty())
+    for (const ModeRow& row : kModes) {
+        if ((row.operands != Operands::any) == row.noOperands.empty())
             return false;
     }
     return true;
@@ -418,17 +418,17 @@ static_assert(OperandMessagesGiven(), "a mode that restricts its operands says h
 
 } // namespace
 
-std::span<const ModeSpec> Modes()
+std::span<const ModeRow> Modes()
 {
     return kModes;
 }
 
-const ModeSpec& ModeOf(Mode mode)
+const ModeRow& ModeOf(Mode mode)
 {
     return kModes[static_cast<std::size_t>(mode)];
 }
 
-std::span<const OptionSpec> OptionSpecs()
+std::span<const OptionRow> OptionRows()
 {
     return kOptions;
 }

@@ -74,7 +74,7 @@ enum class HelpPlace : std::uint8_t
     afterModes,
 };
 
-struct OptionSpec
+struct OptionRow
 {
     Option option;
     std::string_view name; // "--edition"
@@ -99,7 +99,7 @@ enum class Operands : std::uint8_t
     some,  // at least one (files to check)
 };
 
-struct ModeSpec
+struct ModeRow
 {
     Mode mode;
     std::string_view name;  // the option that selects it ("--search"); empty for the lookup
@@ -124,10 +124,10 @@ struct ModeSpec
 };
 
 // In the order of the enum Mode: the order of the usage lines and of the JSON objects in --help.
-std::span<const ModeSpec> Modes();
-const ModeSpec& ModeOf(Mode mode);
+std::span<const ModeRow> Modes();
+const ModeRow& ModeOf(Mode mode);
 
 // In the order of the enum Option: the order their values are read in and their lines in --help.
-std::span<const OptionSpec> OptionSpecs();
+std::span<const OptionRow> OptionRows();
 
 } // namespace cfopcli

@@ -65,30 +65,30 @@ bool HasWords(std::span<const std::string_view> operands)
                        [](std::string_view text) { return !cfop::SearchWords(text).empty(); });
 }
 
-std::string NoValue(const OptionSpec& spec)
+std::string NoValue(const OptionRow& row)
 {
-    if (spec.option == Option::edition)
+    if (row.option == Option::edition)
         // TRANSLATORS: %s lists the editions ("2024, window").
         return Format(_("--edition needs a value: %s"), {EditionNames()});
-    return std::string(Translated(spec.noValue));
+    return std::string(Translated(row.noValue));
 }
 
-const ModeSpec* FindMode(std::string_view arg)
+const ModeRow* FindMode(std::string_view arg)
 {
-    for (const ModeSpec& spec : Modes()) {
-        if (!spec.name.empty() && (arg == spec.name || arg == spec.alias))
-            return &spec;
+    for (const ModeRow& row : Modes()) {
+        if (!row.name.empty() && (arg == row.name || arg == row.alias))
+            return &row;
     }
     return nullptr;
 }
 
 // An option with a value matches in both forms, "--edition 2024" and "--edition=2024".
-const OptionSpec* FindOption(std::string_view arg)
+const OptionRow* FindOption(std::string_view arg)
 {
-    for (const OptionSpec& spec : OptionSpecs()) {
-        if (arg == spec.name || (spec.takesValue && arg.size() > spec.name.size() &&
-                                 arg.starts_with(spec.name) && arg[spec.name.size()] == '='))
-            return &spec;
+    for (const OptionRow& row : OptionRows()) {
+        if (arg == row.name || (row.takesValue && arg.size() > row.name.size() &&
+                                arg.starts_with(row.name) && arg[row.name.size()] == '='))
+            return &row;
     }
     return nullptr;
 }
@@ -98,22 +98,22 @@ constexpr std::uint32_t ModeBit(Mode mode)
     return std::uint32_t{1} << static_cast<unsigned>(mode);
 }
 
-bool Combine(const ModeSpec& a, const ModeSpec& b)
+bool Combine(const ModeRow& a, const ModeRow& b)
 {
     return (a.combinesWith & ModeBit(b.mode)) != 0 || (b.combinesWith & ModeBit(a.mode)) != 0;
 }
 
-std::optional<UsageError> CheckOperands(const ModeSpec& spec,
+std::optional<UsageError> CheckOperands(const ModeRow& row,
                                         std::span<const std::string_view> operands)
 {
-    const bool wrong = spec.operands == Operands::none    ? !operands.empty()
-                       : spec.operands == Operands::words ? !HasWords(operands)
-                       : spec.operands == Operands::some  ? operands.empty()
-                                                          : false;
+    const bool wrong = row.operands == Operands::none    ? !operands.empty()
+                       : row.operands == Operands::words ? !HasWords(operands)
+                       : row.operands == Operands::some  ? operands.empty()
+                                                         : false;
     if (!wrong)
         return std::nullopt;
     // The mode's option, then what it needs ("--search needs at least one word").
-    return UsageError{std::string(spec.name) + " " + std::string(Translated(spec.noOperands))};
+    return UsageError{std::string(row.name) + " " + std::string(Translated(row.noOperands))};
 }
 
 // A whole number of files from 1 to kMaxJobs, written in plain digits.
@@ -144,16 +144,16 @@ bool IsTaxpayerId(std::string_view text)
 
 // An option the lookup does not take: there is no other mode to name, so the message names the
 // modes that take it.
-UsageError OnlyFor(const OptionSpec& option)
+UsageError OnlyFor(const OptionRow& option)
 {
     std::string modes;
-    for (const ModeSpec& spec : Modes()) {
-        if ((spec.takes & Bit(option.option)) == 0)
+    for (const ModeRow& row : Modes()) {
+        if ((row.takes & Bit(option.option)) == 0)
             continue;
         if (!modes.empty())
             // TRANSLATORS: between the options of a list ("--search and --tree").
             modes += _(" and ");
-        modes += spec.name;
+        modes += row.name;
     }
     // TRANSLATORS: an option, then the options of the modes that take it.
     return {Format(_("%s is only for %s"), {option.name, modes})};
@@ -184,10 +184,10 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
             options.operands.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (const ModeSpec* mode = FindMode(arg)) {
+        } else if (const ModeRow* mode = FindMode(arg)) {
             if (std::find(modes.begin(), modes.end(), mode->mode) == modes.end())
                 modes.push_back(mode->mode);
-        } else if (const OptionSpec* option = FindOption(arg)) {
+        } else if (const OptionRow* option = FindOption(arg)) {
             std::optional<std::string_view>& value = given[Index(option->option)];
             // The value may look like an option; the last one given counts.
             if (!option->takesValue)
@@ -206,9 +206,9 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
     options.csv = isGiven(Option::csv);
     options.notes = isGiven(Option::note);
 
-    for (const ModeSpec& spec : Modes()) {
-        if (spec.wins && std::find(modes.begin(), modes.end(), spec.mode) != modes.end()) {
-            options.mode = spec.mode;
+    for (const ModeRow& row : Modes()) {
+        if (row.wins && std::find(modes.begin(), modes.end(), row.mode) != modes.end()) {
+            options.mode = row.mode;
             return options;
         }
     }
@@ -272,10 +272,10 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
                 return CannotCombine(ModeOf(modes[i]).name, ModeOf(modes[j]).name);
         }
     }
-    for (const OptionSpec& option : OptionSpecs()) {
+    for (const OptionRow& option : OptionRows()) {
         if (!isGiven(option.option))
             continue;
-        for (const OptionSpec& other : OptionSpecs()) {
+        for (const OptionRow& other : OptionRows()) {
             if ((option.excludes & Bit(other.option)) != 0 && isGiven(other.option))
                 return CannotCombine(other.name, option.name);
         }
@@ -286,14 +286,14 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
                            [&](Mode mode) { return (ModeOf(mode).takes & Bit(option)) != 0; });
     };
     for (Mode mode : modes) {
-        const ModeSpec& spec = ModeOf(mode);
-        for (const OptionSpec& option : OptionSpecs()) {
+        const ModeRow& row = ModeOf(mode);
+        for (const OptionRow& option : OptionRows()) {
             if (!isGiven(option.option) || anyTakes(option.option))
                 continue;
-            if (spec.name.empty())
+            if (row.name.empty())
                 return OnlyFor(option);
-            return spec.refusal.empty() ? CannotCombine(option.name, spec.name)
-                                        : CannotCombine(spec.name, option.name, spec.refusal);
+            return row.refusal.empty() ? CannotCombine(option.name, row.name)
+                                       : CannotCombine(row.name, option.name, row.refusal);
         }
     }
     if (!edition.hasNotes) {
@@ -302,7 +302,7 @@ std::variant<Options, UsageError> ParseOptions(std::span<const std::string_view>
                                        "notes are in edition 2024"),
                                      {name, edition.name})};
         };
-        for (const OptionSpec& option : OptionSpecs()) {
+        for (const OptionRow& option : OptionRows()) {
             if (option.needsNotes && isGiven(option.option))
                 return noNotes(option.name);
         }
