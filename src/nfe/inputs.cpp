@@ -7,6 +7,7 @@
 #include "lumetra/cfop/text.h"
 #include "lumetra/cfop/utf8.h"
 #include "nfe/archive.h"
+#include "nfe/folder_listing.h"
 #include "nfe/system_error.h"
 
 #include <algorithm>
@@ -27,13 +28,16 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 #endif
 
 namespace cfop::nfe {
 namespace {
 
 namespace fs = std::filesystem;
+using detail::Listed;
 
 // A file to read: its name as shown, and where to read it (standardInput: from there instead).
 // The path is the system's own string, built by appending names: a std::filesystem::path splits
@@ -68,37 +72,6 @@ fs::path PathOf(std::string_view utf8)
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-// A name in a folder, as bytes to sort and to show: on Linux its own bytes, whatever they are; on
-// Windows its UTF-16 in UTF-8, a lone surrogate written as U+FFFD (it cannot be shown as bytes).
-std::string BytesOf(const fs::path::string_type& name)
-{
-#ifdef _WIN32
-    std::string bytes;
-    const std::wstring& wide = name;
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        char32_t c = wide[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-            wide[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = utf8::kReplacement;
-        utf8::Append(bytes, c);
-    }
-    return bytes;
-#else
-    return name;
-#endif
-}
-
-// A name found in a folder: what it is, for the walk.
-struct Listed
-{
-    fs::path::string_type name; // the file name alone, as the system gives it, to open it by
-    std::string key;            // its bytes: the name order, and the name as shown
-    bool folder = false;
-    std::string error; // set for a file to read that is no regular file
-};
-
 // The bytes of one file, or why they could not be had.
 struct Bytes
 {
@@ -107,7 +80,52 @@ struct Bytes
 };
 
 // Reads at most one byte more than the reader takes, into a buffer kept from file to file
-// (allocated once: a fresh megabyte per file would cost more than parsing it).
+// (allocated once: a fresh megabyte per file would cost more than parsing it). A file over the
+// reader's limit is read no further than one byte past it, and the reader then refuses it as too
+// large, so no size need be asked of the system first.
+#ifndef _WIN32
+// With the system's own calls: the C library's streams would ask each file's status, allocate a
+// buffer for it, and take a lock shared by every thread to open and close it.
+Bytes ReadLimited(int descriptor, std::string& buffer)
+{
+    buffer.resize(kMaxFileBytes + 1);
+    std::size_t size = 0;
+    while (size < buffer.size()) {
+        const ssize_t got = read(descriptor, buffer.data() + size, buffer.size() - size);
+        if (got > 0) {
+            size += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        // A standard input its parent made non-blocking says "would block" for "not yet": wait
+        // until there is more, then read on.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{descriptor, POLLIN, 0};
+            while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+            }
+            continue;
+        }
+        return {{}, "cannot read the file"};
+    }
+    return {std::string_view(buffer.data(), size), {}};
+}
+
+Bytes ReadInput(const Input& input, std::string& buffer)
+{
+    if (input.standardInput)
+        return ReadLimited(STDIN_FILENO, buffer);
+    const int descriptor = open(input.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {{},
+                "cannot open: " + SystemErrorText(std::error_code(errno, std::generic_category()))};
+    Bytes bytes = ReadLimited(descriptor, buffer);
+    close(descriptor);
+    return bytes;
+}
+#else
 Bytes ReadLimited(std::FILE* file, std::string& buffer)
 {
     buffer.resize(kMaxFileBytes + 1);
@@ -116,39 +134,20 @@ Bytes ReadLimited(std::FILE* file, std::string& buffer)
         const std::size_t wanted = buffer.size() - size;
         const std::size_t got = std::fread(buffer.data() + size, 1, wanted, file);
         size += got;
-        // Short: the end of the file or an error. Asking again would cost one more read from the
-        // system for every file.
-        if (got < wanted) {
-#ifndef _WIN32
-            // A standard input its parent made non-blocking says "would block" for "not yet":
-            // wait until there is more, then read on.
-            if (std::ferror(file) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                std::clearerr(file);
-                pollfd ready{fileno(file), POLLIN, 0};
-                while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-                }
-                continue;
-            }
-#endif
+        // Short: the end of the file or an error.
+        if (got < wanted)
             break;
-        }
     }
     if (std::ferror(file))
         return {{}, "cannot read the file"};
     return {std::string_view(buffer.data(), size), {}};
 }
 
-// A file over the reader's limit is read no further than one byte past it, and the reader then
-// refuses it as too large, so no size need be asked of the system first.
 Bytes ReadInput(const Input& input, std::string& buffer)
 {
     if (input.standardInput)
         return ReadLimited(stdin, buffer);
-#ifdef _WIN32
     std::FILE* file = _wfopen(input.path.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(input.path.c_str(), "rb");
-#endif
     if (!file)
         return {{},
                 "cannot open: " + SystemErrorText(std::error_code(errno, std::generic_category()))};
@@ -156,6 +155,7 @@ Bytes ReadInput(const Input& input, std::string& buffer)
     std::fclose(file);
     return bytes;
 }
+#endif
 
 // A folder below the one given deeper than this is not walked: no real tree of notes comes near
 // it, and a deeper one is a loop made of copies or a hostile file.
@@ -289,7 +289,7 @@ public:
         std::error_code error;
         if (!fs::is_directory(path, error)) {
             Path({detail::ShownName(operand), path.native(), false,
-                  detail::IsArchiveName(BytesOf(path.filename().native()))});
+                  detail::IsArchiveName(detail::BytesOf(path.filename().native()))});
             return;
         }
         Walk(std::string(operand), path);
@@ -314,46 +314,11 @@ public:
 
 private:
     // A folder's names, in name order, or why it cannot be listed (then reported under `name`).
-    std::optional<std::vector<Listed>> List(const std::string& name, const fs::path& path)
+    std::optional<std::vector<Listed>> List(const std::string& name,
+                                            const fs::path::string_type& path)
     {
         std::vector<Listed> listed;
-        std::error_code error;
-        fs::directory_iterator it(path, error);
-        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-            const fs::directory_entry& entry = *it;
-            std::error_code unknown;
-            const fs::file_type type = entry.symlink_status(unknown).type();
-            // What cannot even be asked what it is (a path grown too long, say) is walked as a
-            // folder: its listing fails in turn and says why, under its name.
-            // The name is the path's last part: taken from its string, not split off as a path.
-            const fs::path::string_type& full = entry.path().native();
-#ifdef _WIN32
-            const std::size_t slash = full.find_last_of(L"\\/");
-#else
-            const std::size_t slash = full.rfind('/');
-#endif
-            Listed found{slash == fs::path::string_type::npos ? full : full.substr(slash + 1),
-                         {},
-                         unknown || type == fs::file_type::directory,
-                         {}};
-            std::error_code ignored;
-            found.key = BytesOf(found.name);
-            if (!found.folder) {
-                if (!detail::IsReadName(found.key))
-                    continue;
-                // A link to a folder is not followed, as a folder walk never has been; a link
-                // that leads nowhere, or to itself, is read and says why it cannot be opened.
-                const fs::file_type target =
-                    type == fs::file_type::symlink ? entry.status(ignored).type() : type;
-                if (target == fs::file_type::directory)
-                    continue;
-                if (target != fs::file_type::regular && target != fs::file_type::not_found &&
-                    target != fs::file_type::unknown && target != fs::file_type::none)
-                    found.error = "not a regular file";
-            }
-            listed.push_back(std::move(found));
-        }
-        if (error) {
+        if (const std::error_code error = detail::ListFolder(path, listed)) {
             Failure(name, ReadFailure::folderUnreadable,
                     "cannot read the folder: " + SystemErrorText(error));
             return std::nullopt;
@@ -377,7 +342,7 @@ private:
             std::size_t nameLength = 0; // of the folder's name as shown, to go back up to it
             std::size_t pathLength = 0; // of its path, likewise
         };
-        std::optional<std::vector<Listed>> top = List(detail::ShownName(operand), root);
+        std::optional<std::vector<Listed>> top = List(detail::ShownName(operand), root.native());
         if (!top)
             return;
         // The folder's files are named as the system writes the path, with '/' between names.
@@ -415,7 +380,7 @@ private:
                 continue;
             }
             fs::path::string_type folder = Join(path, entry.name);
-            std::optional<std::vector<Listed>> listed = List(child, fs::path(folder));
+            std::optional<std::vector<Listed>> listed = List(child, folder);
             if (!listed || listed->empty())
                 continue;
             path = std::move(folder);
