@@ -79,19 +79,38 @@ struct Bytes
     std::string error;
 };
 
-// Reads at most one byte more than the reader takes, into a buffer kept from file to file
-// (allocated once: a fresh megabyte per file would cost more than parsing it). A file over the
+// Room for the reader's limit and a byte, kept from file to file (allocated once: a fresh megabyte
+// per file would cost more than parsing it) and never filled first, so that only the pages a file
+// is read into are touched: a resized string writes every byte, a megabyte for each worker
+// before its first file.
+class ReadBuffer
+{
+public:
+    static constexpr std::size_t kSize = kMaxFileBytes + 1;
+
+    char* Data()
+    {
+        if (!bytes_)
+            bytes_ = std::make_unique_for_overwrite<char[]>(kSize);
+        return bytes_.get();
+    }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+};
+
+// Reads at most one byte more than the reader takes, into the buffer. A file over the
 // reader's limit is read no further than one byte past it, and the reader then refuses it as too
 // large, so no size need be asked of the system first.
 #ifndef _WIN32
 // With the system's own calls: the C library's streams would ask each file's status, allocate a
 // buffer for it, and take a lock shared by every thread to open and close it.
-Bytes ReadLimited(int descriptor, std::string& buffer)
+Bytes ReadLimited(int descriptor, ReadBuffer& buffer)
 {
-    buffer.resize(kMaxFileBytes + 1);
+    char* const data = buffer.Data();
     std::size_t size = 0;
-    while (size < buffer.size()) {
-        const ssize_t got = read(descriptor, buffer.data() + size, buffer.size() - size);
+    while (size < ReadBuffer::kSize) {
+        const ssize_t got = read(descriptor, data + size, ReadBuffer::kSize - size);
         if (got > 0) {
             size += static_cast<std::size_t>(got);
             continue;
@@ -110,10 +129,10 @@ Bytes ReadLimited(int descriptor, std::string& buffer)
         }
         return {{}, "cannot read the file"};
     }
-    return {std::string_view(buffer.data(), size), {}};
+    return {std::string_view(data, size), {}};
 }
 
-Bytes ReadInput(const Input& input, std::string& buffer)
+Bytes ReadInput(const Input& input, ReadBuffer& buffer)
 {
     if (input.standardInput)
         return ReadLimited(STDIN_FILENO, buffer);
@@ -126,13 +145,13 @@ Bytes ReadInput(const Input& input, std::string& buffer)
     return bytes;
 }
 #else
-Bytes ReadLimited(std::FILE* file, std::string& buffer)
+Bytes ReadLimited(std::FILE* file, ReadBuffer& buffer)
 {
-    buffer.resize(kMaxFileBytes + 1);
+    char* const data = buffer.Data();
     std::size_t size = 0;
-    while (size < buffer.size()) {
-        const std::size_t wanted = buffer.size() - size;
-        const std::size_t got = std::fread(buffer.data() + size, 1, wanted, file);
+    while (size < ReadBuffer::kSize) {
+        const std::size_t wanted = ReadBuffer::kSize - size;
+        const std::size_t got = std::fread(data + size, 1, wanted, file);
         size += got;
         // Short: the end of the file or an error.
         if (got < wanted)
@@ -140,10 +159,10 @@ Bytes ReadLimited(std::FILE* file, std::string& buffer)
     }
     if (std::ferror(file))
         return {{}, "cannot read the file"};
-    return {std::string_view(buffer.data(), size), {}};
+    return {std::string_view(data, size), {}};
 }
 
-Bytes ReadInput(const Input& input, std::string& buffer)
+Bytes ReadInput(const Input& input, ReadBuffer& buffer)
 {
     if (input.standardInput)
         return ReadLimited(stdin, buffer);
@@ -450,7 +469,7 @@ private:
     // A file read from its input into `file`, or its failure. True when it is an archive, to be
     // read entry by entry instead: by its content; or by its name, so that a file named as an
     // archive that is none is called what it is not.
-    bool Read(const Input& input, std::string& buffer, CheckedFile& file) const
+    bool Read(const Input& input, ReadBuffer& buffer, CheckedFile& file) const
     {
         return Classify(input, ReadInput(input, buffer), file);
     }
@@ -576,7 +595,7 @@ private:
     // read here, its entries a level of their own handed over whole before the files behind it.
     void HandFront()
     {
-        const std::unique_ptr<Batch> batch = std::move(levels_.back().batches.front());
+        std::unique_ptr<Batch> batch = std::move(levels_.back().batches.front());
         levels_.back().batches.pop_front();
         if (!batch->submitted)
             Submit(*batch);
@@ -609,15 +628,20 @@ private:
             levels_.pop_back();
             batchFiles_ = batchFiles;
         }
+        // Its files are freed by a worker, with the next batch it takes: freeing what other
+        // threads allocated is a good part of the caller's thread's time, which sets the pace.
+        const std::lock_guard lock(mutex_);
+        spent_.push_back(std::move(batch));
     }
 
     // A worker: reads and checks the batches given to it, with a read buffer of its own, until
     // the source stops; once the cancel flag is set it passes their files over unread.
     void Work()
     {
-        std::string buffer;
+        ReadBuffer buffer;
         for (;;) {
             Batch* batch = nullptr;
+            std::vector<std::unique_ptr<Batch>> spent;
             {
                 std::unique_lock lock(mutex_);
                 workCondition_.wait(lock, [this] { return stop_ || !work_.empty(); });
@@ -625,7 +649,9 @@ private:
                     return;
                 batch = work_.front();
                 work_.pop_front();
+                spent.swap(spent_);
             }
+            spent.clear();
             for (Slot& slot : batch->slots) {
                 if (!slot.work || Cancelled())
                     continue;
@@ -660,7 +686,7 @@ private:
     Progress progress_;
     detail::ArchiveVisitor archive_;
     CheckedFile file_;   // with one job
-    std::string buffer_; // with one job, and for standard input
+    ReadBuffer buffer_; // with one job, and for standard input
     CheckCounts counts_;
 
     std::deque<Level> levels_; // the operands' level, and the archive being read
@@ -672,6 +698,7 @@ private:
     std::condition_variable workCondition_;
     std::condition_variable doneCondition_;
     std::deque<Batch*> work_;        // under the lock
+    std::vector<std::unique_ptr<Batch>> spent_; // under the lock: handed over, to be freed
     const Batch* awaited_ = nullptr; // under the lock: the batch the caller's thread waits for
     bool stop_ = false;              // under the lock
     std::vector<std::thread> workers_;
