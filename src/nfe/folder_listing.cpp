@@ -70,7 +70,7 @@ std::error_code ListFolder(const std::string& path, std::vector<Listed>& listed)
                        ? static_cast<unsigned char>(IFTODT(status.st_mode))
                        : static_cast<unsigned char>(DT_DIR);
         if (type == DT_DIR) {
-            listed.push_back({std::string(name), std::string(name), true, {}});
+            listed.push_back({std::string(name), true, false});
             continue;
         }
         if (!IsReadName(name))
@@ -82,10 +82,7 @@ std::error_code ListFolder(const std::string& path, std::vector<Listed>& listed)
                        : static_cast<unsigned char>(DT_UNKNOWN);
         if (type == DT_DIR)
             continue;
-        Listed found{std::string(name), std::string(name), false, {}};
-        if (type != DT_REG && type != DT_UNKNOWN)
-            found.error = "not a regular file";
-        listed.push_back(std::move(found));
+        listed.push_back({std::string(name), false, type != DT_REG && type != DT_UNKNOWN});
     }
     closedir(folder);
     return error;
@@ -104,7 +101,7 @@ std::error_code ListFolder(const std::wstring& path, std::vector<Listed>& listed
         // What cannot even be asked what it is (a path grown too long, say) is walked as a
         // folder: its listing fails in turn and says why, under its name.
         Listed found{entry.path().filename().native(), {},
-                     unknown || type == fs::file_type::directory, {}};
+                     unknown || type == fs::file_type::directory, false};
         found.key = BytesOf(found.name);
         if (!found.folder) {
             if (!IsReadName(found.key))
@@ -115,9 +112,9 @@ std::error_code ListFolder(const std::wstring& path, std::vector<Listed>& listed
                 type == fs::file_type::symlink ? entry.status(ignored).type() : type;
             if (target == fs::file_type::directory)
                 continue;
-            if (target != fs::file_type::regular && target != fs::file_type::not_found &&
-                target != fs::file_type::unknown && target != fs::file_type::none)
-                found.error = "not a regular file";
+            found.notRegular = target != fs::file_type::regular &&
+                               target != fs::file_type::not_found &&
+                               target != fs::file_type::unknown && target != fs::file_type::none;
         }
         listed.push_back(std::move(found));
     }

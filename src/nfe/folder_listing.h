@@ -14,9 +14,21 @@ namespace cfop::nfe::detail {
 struct Listed
 {
     std::filesystem::path::string_type name; // the file name alone, as the system gives it
-    std::string key;                          // its bytes: the name order, and the name as shown
+#ifdef _WIN32
+    std::string key;
+#endif
     bool folder = false;
-    std::string error; // set for a file to read that is no regular file
+    bool notRegular = false; // a file to read that is no regular file
+
+    // Its bytes: the name order, and the name as shown.
+    const std::string& Key() const
+    {
+#ifdef _WIN32
+        return key;
+#else
+        return name;
+#endif
+    }
 };
 
 // Appends the folder's entries to `listed`, unsorted: folders (and what cannot even be asked what

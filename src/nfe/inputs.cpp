@@ -343,7 +343,7 @@ private:
             return std::nullopt;
         }
         std::sort(listed.begin(), listed.end(),
-                  [](const Listed& a, const Listed& b) { return a.key < b.key; });
+                  [](const Listed& a, const Listed& b) { return a.Key() < b.Key(); });
         return listed;
     }
 
@@ -385,12 +385,12 @@ private:
             batchFiles_ = std::clamp((level.listed.size() - level.next) / (2 * jobs_), kBatchFiles,
                                      kMaxBatchFiles);
             const std::string child =
-                name + (name.ends_with('/') ? "" : "/") + detail::ShownName(entry.key);
+                name + (name.ends_with('/') ? "" : "/") + detail::ShownName(entry.Key());
             if (!entry.folder) {
-                if (!entry.error.empty())
-                    Failure(child, ReadFailure::unreadable, entry.error);
+                if (entry.notRegular)
+                    Failure(child, ReadFailure::unreadable, "not a regular file");
                 else
-                    Path({child, Join(path, entry.name), false, detail::IsArchiveName(entry.key)});
+                    Path({child, Join(path, entry.name), false, detail::IsArchiveName(entry.Key())});
                 continue;
             }
             if (open.size() > kMaxFolderDepth) {
