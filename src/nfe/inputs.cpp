@@ -32,6 +32,9 @@
 #include <poll.h>
 #include <unistd.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace cfop::nfe {
 namespace {
@@ -638,6 +641,14 @@ private:
     // the source stops; once the cancel flag is set it passes their files over unread.
     void Work()
     {
+#ifdef __linux__
+        // A table of descriptors of its own: opening and closing a file takes the table's lock,
+        // and with every worker opening and closing in one table that lock was a sixth of their
+        // time. A worker only opens its files and closes them again; where the call is refused
+        // (a sandbox), the table stays shared, as before. The worker's copy of the caller's
+        // descriptors holds what they refer to open until the run ends, no longer.
+        unshare(CLONE_FILES);
+#endif
         ReadBuffer buffer;
         for (;;) {
             Batch* batch = nullptr;
