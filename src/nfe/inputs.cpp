@@ -566,13 +566,17 @@ private:
             Submit(batch);
     }
 
-    // A batch goes to the workers, and one sleeping worker is woken for it; one with nothing to
-    // read is done at once.
+    // A batch goes to the workers; one with nothing to read is done at once. A sleeping worker
+    // is woken for it only when no worker is awake, or when batches wait behind it: waking a
+    // thread costs the caller's thread about as much as handing over a batch, and when the walk
+    // is what sets the pace, the workers that are awake take each batch as they finish theirs.
+    // So as many workers read as keep up with the walk, and the others sleep.
     void Submit(Batch& batch)
     {
         batch.submitted = true;
         const bool work = std::any_of(batch.slots.begin(), batch.slots.end(),
                                       [](const Slot& slot) { return slot.work; });
+        bool wake = false;
         {
             const std::lock_guard lock(mutex_);
             if (!work) {
@@ -580,8 +584,19 @@ private:
                 return;
             }
             work_.push_back(&batch);
+            wake = Wake(awake_ + woken_ == 0 || work_.size() > 1);
         }
-        workCondition_.notify_one();
+        if (wake)
+            workCondition_.notify_one();
+    }
+
+    // Under the lock: whether to wake a sleeping worker when `wanted`, counted as woken.
+    bool Wake(bool wanted)
+    {
+        if (!wanted || awake_ + woken_ >= jobs_)
+            return false;
+        ++woken_;
+        return true;
     }
 
     // Hands over every batch of the current level, the open one sent to the workers first so
@@ -605,6 +620,10 @@ private:
         {
             std::unique_lock lock(mutex_);
             if (!batch->done) {
+                // Nothing is handed over while the caller's thread waits: every batch waiting
+                // gets a worker.
+                for (std::size_t waiting = work_.size(); waiting > 0 && Wake(true); --waiting)
+                    workCondition_.notify_one();
                 awaited_ = batch.get();
                 doneCondition_.wait(lock, [&batch] { return batch->done; });
                 awaited_ = nullptr;
@@ -655,7 +674,13 @@ private:
             std::vector<std::unique_ptr<Batch>> spent;
             {
                 std::unique_lock lock(mutex_);
-                workCondition_.wait(lock, [this] { return stop_ || !work_.empty(); });
+                while (!stop_ && work_.empty()) {
+                    --awake_;
+                    workCondition_.wait(lock);
+                    ++awake_;
+                    if (woken_ > 0)
+                        --woken_;
+                }
                 if (stop_)
                     return;
                 batch = work_.front();
@@ -712,6 +737,10 @@ private:
     std::vector<std::unique_ptr<Batch>> spent_; // under the lock: handed over, to be freed
     const Batch* awaited_ = nullptr; // under the lock: the batch the caller's thread waits for
     bool stop_ = false;              // under the lock
+    // Under the lock: workers not waiting for a batch (each starts awake), and those woken that
+    // have not yet said so.
+    unsigned awake_ = jobs_;
+    unsigned woken_ = 0;
     std::vector<std::thread> workers_;
 };
 
