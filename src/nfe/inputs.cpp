@@ -233,12 +233,13 @@ struct Stopped
 // One file on its way through the workers, or already known (a failure found by the walk).
 struct Slot
 {
-    Input input;          // a file to read (empty name: the bytes below instead)
+    Input input;          // a file to read (none for an archive entry: the bytes below)
     std::string bytes;    // an archive entry or standard input, read already; freed once read
     CheckedFile file;     // the answers, once done
     bool archive = false; // the file is an archive: read when its turn comes, on the caller's
                           // thread
     bool work = false;    // to be read by a worker; the others are done when added
+    bool entry = false;   // its bytes are an archive entry's, read already
     // Named as an archive among the operands' slots: asked once, since the name's bytes are
     // taken from its path anew each time.
     bool namedArchive = false;
@@ -253,6 +254,7 @@ struct Batch
     std::size_t bytes = 0;  // of the archive entries among the slots
     bool submitted = false; // the caller's own
     bool done = false;      // under the lock
+    unsigned reader = 0;    // the worker that read it
 };
 
 // The batches of one level, in the order they are handed over: the operands' files, or the
@@ -279,8 +281,9 @@ public:
         if (jobs_ > 1) {
             levels_.emplace_back();
             workers_.reserve(jobs_);
+            spent_.resize(jobs_);
             for (unsigned i = 0; i < jobs_; ++i)
-                workers_.emplace_back([this] { Work(); });
+                workers_.emplace_back([this, i] { Work(i); });
         }
     }
 
@@ -441,7 +444,7 @@ private:
             return;
         }
         Slot slot;
-        slot.file.name = input.name;
+        slot.file.name = std::move(input.name);
         // Standard input is read and checked here, once and in its turn among the operands: "-"
         // given twice reads what is left of it, as with one job.
         if (input.standardInput) {
@@ -465,6 +468,7 @@ private:
         Slot slot;
         slot.file.name = name;
         slot.bytes.assign(bytes);
+        slot.entry = true;
         slot.work = true;
         Add(std::move(slot));
     }
@@ -639,26 +643,31 @@ private:
             archivesAhead_ -= named;
             if (!slot.archive) {
                 Hand(slot.file);
+                // What this thread allocated it frees itself: a worker freeing it would wait for
+                // the lock of this thread's memory, and this thread for the worker.
+                std::string().swap(slot.file.name);
+                slot.input = Input{};
                 continue;
             }
             if (walked_ && !named && progress_.totalFiles)
                 totalLost_ = true;
             levels_.emplace_back();
             const std::size_t batchFiles = std::exchange(batchFiles_, kBatchFiles);
-            detail::ReadArchive(slot.input.name, fs::path(slot.input.path), archive_);
+            detail::ReadArchive(slot.file.name, fs::path(slot.input.path), archive_);
             HandLevel();
             levels_.pop_back();
             batchFiles_ = batchFiles;
         }
-        // Its files are freed by a worker, with the next batch it takes: freeing what other
-        // threads allocated is a good part of the caller's thread's time, which sets the pace.
+        // Its files are freed by the worker that read them, with the next batch it takes:
+        // freeing them here took a good part of the caller's thread's time, which sets the pace,
+        // and on another worker each free waits for the lock of the reader's memory.
         const std::lock_guard lock(mutex_);
-        spent_.push_back(std::move(batch));
+        spent_[batch->reader].push_back(std::move(batch));
     }
 
     // A worker: reads and checks the batches given to it, with a read buffer of its own, until
     // the source stops; once the cancel flag is set it passes their files over unread.
-    void Work()
+    void Work(unsigned worker)
     {
 #ifdef __linux__
         // A table of descriptors of its own: opening and closing a file takes the table's lock,
@@ -685,14 +694,15 @@ private:
                     return;
                 batch = work_.front();
                 work_.pop_front();
-                spent.swap(spent_);
+                batch->reader = worker;
+                spent.swap(spent_[worker]);
             }
             spent.clear();
             for (Slot& slot : batch->slots) {
                 if (!slot.work || Cancelled())
                     continue;
                 try {
-                    if (slot.input.name.empty())
+                    if (slot.entry)
                         ReadAndCheck(slot.bytes, day_, settings_.amounts, slot.file);
                     else
                         slot.archive = Read(slot.input, buffer, slot.file);
@@ -734,7 +744,8 @@ private:
     std::condition_variable workCondition_;
     std::condition_variable doneCondition_;
     std::deque<Batch*> work_;        // under the lock
-    std::vector<std::unique_ptr<Batch>> spent_; // under the lock: handed over, to be freed
+    // Under the lock: for each worker, the batches it read that are handed over, to be freed.
+    std::vector<std::vector<std::unique_ptr<Batch>>> spent_;
     const Batch* awaited_ = nullptr; // under the lock: the batch the caller's thread waits for
     bool stop_ = false;              // under the lock
     // Under the lock: workers not waiting for a batch (each starts awake), and those woken that
