@@ -12,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    cfop::ReadLocalTimeZoneOnce();
     cfopcli::InitTranslations();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     cfopcli::ProcessConsole console;

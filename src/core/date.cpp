@@ -3,6 +3,7 @@
 
 #include "lumetra/cfop/text.h"
 
+#include <cstdlib>
 #include <ctime>
 
 namespace cfop {
@@ -65,6 +66,15 @@ Date LocalToday()
     return std::chrono::year{local.tm_year + 1900} /
            std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)} /
            std::chrono::day{static_cast<unsigned>(local.tm_mday)};
+}
+
+void ReadLocalTimeZoneOnce()
+{
+#ifndef _WIN32
+    // The file the C library reads when TZ is not set, named: the same zone, read once.
+    if (std::getenv("TZ") == nullptr)
+        setenv("TZ", ":/etc/localtime", 0);
+#endif
 }
 
 } // namespace cfop

@@ -1,6 +1,7 @@
 // lumetra-notas: the window for a month's notes. Paths on the command line are opened at once
 // (the desktop entry passes the files it is given).
 #include "checksession.h"
+#include "lumetra/cfop/date.h"
 #include "mainwindow.h"
 #include "platform/regional.h"
 #include "stallmeter.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    cfop::ReadLocalTimeZoneOnce();
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("br.com.lumetra.Notas"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/NOTASICON/48.png")));

@@ -43,4 +43,11 @@ std::string FormatIsoDate(Date day);
 // Today on this computer's clock, in its time zone: the day a run answers for when none is given.
 Date LocalToday();
 
+// Has the C library read the system's time zone once for the rest of the run, where TZ is not
+// set: otherwise it asks the status of /etc/localtime at every conversion of a time, and the
+// archives' reader converts each entry's time (four times an entry of a zip: 40,000 calls to the
+// system for a month's archive). Call at the start of main, before any thread; a TZ already set
+// is left as it is.
+void ReadLocalTimeZoneOnce();
+
 } // namespace cfop
