@@ -207,9 +207,12 @@ void ReadAndCheck(std::string_view bytes, const CheckDay& day, bool amounts, Che
             checked.unread = std::move(verdict.unread);
             checked.rejections = std::move(verdict.rejections);
         }
-        if (amounts)
-            checked.sums = CheckedNote::Sums{
-                Issuer{note.issuerId.value_or(""), note.issuerUf.value_or("")}, LinesOf(note)};
+        if (amounts) {
+            NoteLines lines = LinesOf(note);
+            checked.sums =
+                CheckedNote::Sums{Issuer{note.issuerId.value_or(""), note.issuerUf.value_or("")},
+                                  PackLines(lines.lines), lines.mismatch, std::move(lines.problem)};
+        }
         checked.key = std::move(note.key);
     }
     file.events = std::move(read.events);

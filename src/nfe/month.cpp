@@ -38,19 +38,32 @@ Month::Text Month::Keep(std::string_view text)
 std::uint32_t Month::KeepSums(const CheckedNote::Sums& sums)
 {
     Sums& kept = sums_.emplace_back();
-    std::string issuerKey = sums.issuer.id + '\n' + sums.issuer.uf;
-    const auto [found, added] = issuerIndex_.try_emplace(std::move(issuerKey), 0);
-    if (added) {
-        found->second = Index(issuers_.size());
-        issuers_.push_back(sums.issuer);
+    // A month's notes are mostly one issuer's: the last one is asked first.
+    if (issuers_.empty() || issuers_[lastIssuer_] != sums.issuer) {
+        std::string issuerKey = sums.issuer.id + '\n' + sums.issuer.uf;
+        const auto [found, added] = issuerIndex_.try_emplace(std::move(issuerKey), 0);
+        if (added) {
+            found->second = Index(issuers_.size());
+            issuers_.push_back(sums.issuer);
+        }
+        lastIssuer_ = found->second;
     }
-    kept.issuer = found->second;
-    kept.firstLine = Index(lines_.size());
-    kept.lines = Index(sums.lines.lines.size());
-    lines_.insert(lines_.end(), sums.lines.lines.begin(), sums.lines.lines.end());
-    if (!sums.lines.problem.empty())
-        kept.problem = Keep(sums.lines.problem);
-    kept.mismatch = sums.lines.mismatch;
+    kept.issuer = lastIssuer_;
+    const std::string& bytes = sums.lines.bytes;
+    kept.lines = sums.lines.count;
+    kept.bytes = Index(bytes.size());
+    if (!bytes.empty()) {
+        if (lineBlocks_.empty() ||
+            lineBlocks_.back().capacity() - lineBlocks_.back().size() < bytes.size())
+            lineBlocks_.emplace_back().reserve(std::max(kLineBytes, bytes.size()));
+        std::string& block = lineBlocks_.back();
+        kept.lineBlock = Index(lineBlocks_.size() - 1);
+        kept.firstByte = Index(block.size());
+        block += bytes;
+    }
+    if (!sums.problem.empty())
+        kept.problem = Keep(sums.problem);
+    kept.mismatch = sums.mismatch;
     return Index(sums_.size() - 1);
 }
 
@@ -191,11 +204,14 @@ Summary Month::Summarise(std::string_view issuer,
 {
     Summer summer(issuer);
     using Outcome = SummedNote::Outcome;
-    // A note's lines, side by side for the summer; the deque keeps them in blocks.
+    // A note's lines, side by side for the summer.
     std::vector<C190Line> lines;
     const auto LinesOf = [this, &lines](const Sums& sums) {
-        const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(sums.firstLine);
-        lines.assign(first, first + static_cast<std::ptrdiff_t>(sums.lines));
+        const std::string_view bytes =
+            sums.bytes == 0 ? std::string_view()
+                            : std::string_view(lineBlocks_[sums.lineBlock]).substr(sums.firstByte,
+                                                                                   sums.bytes);
+        UnpackLines(bytes, sums.lines, lines);
         return std::span<const C190Line>(lines);
     };
     for (const Note& note : notes_) {

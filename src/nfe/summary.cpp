@@ -13,6 +13,7 @@
 #include "lumetra/nfe/summary.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace cfop::nfe {
 namespace {
@@ -261,6 +262,114 @@ NoteLines LinesOf(const Note& note)
                   [](const C190Line& a, const C190Line& b) { return a.key < b.key; });
     result.mismatch = Reconcile(note, amounts);
     return result;
+}
+
+namespace {
+
+// A line packed, as numbers of seven bits a byte (the high bit set on every byte but a number's
+// last): its CFOP, its rate, the length of its code and the code's bytes, which of its counts and
+// sums are not zero (notes, items, then the columns, a bit each), then each of those; signed
+// numbers zigzagged (0, -1, 1, -2... as 0, 1, 2, 3...). About 30 bytes for a line of 208.
+constexpr std::size_t kLineFields = 2 + kColumns;
+static_assert(kLineFields <= 32);
+constexpr std::size_t kMaxNumber = 10; // bytes of a 64-bit number
+
+std::int64_t& LineField(LineTotals& totals, std::size_t field)
+{
+    return field == 0 ? totals.notes : field == 1 ? totals.items : totals.values[field - 2];
+}
+
+std::int64_t LineField(const LineTotals& totals, std::size_t field)
+{
+    return field == 0 ? totals.notes : field == 1 ? totals.items : totals.values[field - 2];
+}
+
+char* Put(char* out, std::uint64_t value)
+{
+    for (; value >= 0x80; value >>= 7)
+        *out++ = static_cast<char>(value | 0x80);
+    *out++ = static_cast<char>(value);
+    return out;
+}
+
+// A number, or 0 where the bytes end first.
+std::uint64_t Get(const char*& in, const char* end)
+{
+    // Most are below 128: one byte.
+    if (in != end && static_cast<unsigned char>(*in) < 0x80)
+        return static_cast<unsigned char>(*in++);
+    std::uint64_t value = 0;
+    for (unsigned shift = 0; in != end; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*in++);
+        if (shift < 64)
+            value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            return value;
+    }
+    return 0;
+}
+
+std::uint64_t Zigzag(std::int64_t value)
+{
+    return static_cast<std::uint64_t>(value) << 1 ^ static_cast<std::uint64_t>(value >> 63);
+}
+
+std::int64_t Unzigzag(std::uint64_t value)
+{
+    return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
+}
+
+} // namespace
+
+PackedLines PackLines(std::span<const C190Line> lines)
+{
+    PackedLines packed;
+    packed.count = static_cast<std::uint32_t>(lines.size());
+    std::size_t most = 0;
+    for (const C190Line& line : lines)
+        most += (4 + kLineFields) * kMaxNumber + line.key.cstIcms.size();
+    packed.bytes.resize(most);
+    char* out = packed.bytes.data();
+    for (const C190Line& line : lines) {
+        out = Put(out, static_cast<std::uint32_t>(line.key.cfop));
+        out = Put(out, Zigzag(line.key.rate));
+        const std::string& code = line.key.cstIcms;
+        out = Put(out, code.size());
+        out = std::copy(code.begin(), code.end(), out);
+        std::uint32_t mask = 0;
+        for (std::size_t field = 0; field < kLineFields; ++field)
+            mask |= static_cast<std::uint32_t>(LineField(line.totals, field) != 0) << field;
+        out = Put(out, mask);
+        for (std::size_t field = 0; field < kLineFields; ++field) {
+            if (mask >> field & 1)
+                out = Put(out, Zigzag(LineField(line.totals, field)));
+        }
+    }
+    packed.bytes.resize(static_cast<std::size_t>(out - packed.bytes.data()));
+    return packed;
+}
+
+void UnpackLines(std::string_view bytes, std::size_t count, std::vector<C190Line>& lines)
+{
+    lines.resize(count);
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    for (C190Line& line : lines) {
+        line.key.cfop = static_cast<int>(static_cast<std::uint32_t>(Get(in, end)));
+        line.key.rate = static_cast<std::int32_t>(Unzigzag(Get(in, end)));
+        const auto written = static_cast<std::size_t>(Get(in, end));
+        const std::size_t size = std::min(written, static_cast<std::size_t>(end - in));
+        line.key.cstIcms.assign(in, size);
+        in += size;
+        line.totals = LineTotals{};
+        line.totals.notes = 0;
+        // Only the fields that are not zero are there, lowest first.
+        for (auto mask = static_cast<std::uint32_t>(Get(in, end)); mask != 0; mask &= mask - 1) {
+            const auto field = static_cast<std::size_t>(std::countr_zero(mask));
+            if (field < kLineFields)
+                LineField(line.totals, field) = Unzigzag(Get(in, end));
+        }
+    }
 }
 
 Summer::Summer(std::string_view issuer) : issuer_(Plain(issuer)) {}

@@ -587,6 +587,46 @@ TEST(C190Lines, NotReadWithoutAskingForAmounts)
     EXPECT_EQ(LinesOf(ReadNotes(file).notes.at(0)).problem, "its amounts were not read");
 }
 
+// Packed lines come back exactly, whatever their numbers: zero, negative, the extremes of 64 bits,
+// every column at once, codes of any length; bytes cut short give lines of zeros, never a read past
+// their end.
+TEST(PackedLines, UnpackGivesBackExactlyWhatWasPacked)
+{
+    std::vector<C190Line> lines(4);
+    lines[0].key = {"000", 5102, 180000};
+    lines[0].totals.items = 3;
+    lines[0].totals.values[static_cast<std::size_t>(Column::VL_OPR)] = 100000;
+    lines[0].totals.values[static_cast<std::size_t>(Column::vIS)] = 1;
+    lines[1].key = {"", 1, -1};
+    lines[1].totals.notes = 0;
+    lines[2].key = {"a much longer code than three digits", 9999, INT32_MIN};
+    for (std::size_t i = 0; i < kColumns; ++i)
+        lines[2].totals.values[i] = i % 2 ? INT64_MIN : INT64_MAX;
+    lines[2].totals.items = -5;
+    lines[3].key = {"900", 6949, INT32_MAX};
+    lines[3].totals.values[static_cast<std::size_t>(Column::vICMSDeson)] = -127;
+
+    const PackedLines packed = PackLines(lines);
+    EXPECT_EQ(packed.count, 4u);
+    std::vector<C190Line> back(7); // its room reused, the extra lines dropped
+    UnpackLines(packed.bytes, packed.count, back);
+    ASSERT_EQ(back.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(back[i].key, lines[i].key) << i;
+        EXPECT_EQ(back[i].totals, lines[i].totals) << i;
+    }
+
+    for (std::size_t cut = 0; cut < packed.bytes.size(); ++cut) {
+        std::vector<C190Line> partial;
+        UnpackLines(std::string_view(packed.bytes).substr(0, cut), packed.count, partial);
+        ASSERT_EQ(partial.size(), lines.size());
+    }
+    std::vector<C190Line> none;
+    UnpackLines({}, 2, none);
+    EXPECT_EQ(none.size(), 2u);
+    EXPECT_EQ(none[1].totals, LineTotals{.notes = 0});
+}
+
 // --- The summer and its formats ----------------------------------------------------------------
 
 // Two issuers; the first with two notes (a sale at two rates and a return of a purchase) and an

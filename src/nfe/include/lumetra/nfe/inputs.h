@@ -45,7 +45,9 @@ struct CheckedNote
     struct Sums
     {
         Issuer issuer;
-        NoteLines lines;
+        PackedLines lines;                // LinesOf's, packed
+        std::optional<Mismatch> mismatch; // and the rest of what LinesOf says
+        std::string problem;
     };
     std::optional<Sums> sums;
 

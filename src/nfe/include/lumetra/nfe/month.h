@@ -11,7 +11,6 @@
 #include "lumetra/nfe/summary.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -136,11 +135,14 @@ private:
 
     static constexpr std::uint32_t kNoSums = std::numeric_limits<std::uint32_t>::max();
 
-    // A note's part of the totals: its lines in lines_, its issuer in issuers_.
+    // A note's part of the totals: its lines, packed side by side in one of lineBlocks_, its
+    // issuer in issuers_.
     struct Sums
     {
         std::uint32_t issuer = 0;
-        std::uint32_t firstLine = 0;
+        std::uint32_t lineBlock = 0;
+        std::uint32_t firstByte = 0; // in its block
+        std::uint32_t bytes = 0;
         std::uint32_t lines = 0;
         Text problem;
         std::optional<Mismatch> mismatch;
@@ -165,11 +167,14 @@ private:
     std::vector<Rejection> rejections_;
     std::vector<UnreadField> unread_;
     std::vector<Sums> sums_;
-    // A deque: it grows without moving what it holds, so adding a file never copies every line
-    // kept so far (a window adds files on its own thread, between events).
-    std::deque<C190Line> lines_;
+    // The lines of the totals as packed where they were read (PackLines), a note's side by side,
+    // in blocks that never move, each reserved whole when it is begun: adding a file never copies
+    // what is kept (a window adds files on its own thread, between events).
+    static constexpr std::size_t kLineBytes = 64 * 1024;
+    std::vector<std::string> lineBlocks_;
     std::vector<Issuer> issuers_;
     std::unordered_map<std::string, std::uint32_t> issuerIndex_; // id, '\n', UF
+    std::uint32_t lastIssuer_ = 0;                               // the last note's
     // Access key -> the file of the first registered cancellation; events are few.
     std::unordered_map<std::string, std::uint32_t> cancellations_;
     MonthCounts counts_;

@@ -119,6 +119,22 @@ struct NoteLines
 // have none.
 NoteLines LinesOf(const Note& note);
 
+// A note's lines packed, as a month keeps them: a few bytes a line (most of a line's counts and
+// sums are zero, and the others small) instead of the 208 of a C190Line. Packed where the notes
+// are read, a month of them is a fraction of the memory, and the thread that keeps them copies
+// a fraction of the bytes.
+struct PackedLines
+{
+    std::uint32_t count = 0; // lines
+    std::string bytes;
+};
+
+PackedLines PackLines(std::span<const C190Line> lines);
+
+// The lines `bytes` packs, `count` of them, into `lines` (whose room is reused). Bytes that end
+// too soon give lines of zeros rather than a read past their end.
+void UnpackLines(std::string_view bytes, std::size_t count, std::vector<C190Line>& lines);
+
 enum class Direction : std::uint8_t
 {
     Entradas,
