@@ -13,6 +13,7 @@
 #include "modes.h"
 #include "number_format.h"
 #include "output.h"
+#include "terminal.h"
 
 #include <algorithm>
 #include <string>
@@ -90,7 +91,7 @@ int RunSummary(const Options& options)
 
     std::vector<Mismatched> mismatches;
     long notAuthorised = 0;
-    const cfop::nfe::Summary summary = month.Summarise(options.issuer, [&](const SummedNote& note) {
+    const auto tell = [&](const SummedNote& note) {
         switch (note.outcome) {
         case SummedNote::Outcome::counted:
             if (note.mismatch) {
@@ -110,7 +111,9 @@ int RunSummary(const Options& options)
         case SummedNote::Outcome::otherIssuer:
             break;
         }
-    });
+    };
+    const cfop::nfe::Summary summary =
+        month.Summarise(options.issuer, tell, options.jobs > 0 ? options.jobs : ProcessorCount());
 
     if (options.json) {
         for (const Mismatched& m : mismatches)

@@ -100,8 +100,10 @@ std::error_code ListFolder(const std::wstring& path, std::vector<Listed>& listed
         const fs::file_type type = entry.symlink_status(unknown).type();
         // What cannot even be asked what it is (a path grown too long, say) is walked as a
         // folder: its listing fails in turn and says why, under its name.
-        Listed found{entry.path().filename().native(), {},
-                     unknown || type == fs::file_type::directory, false};
+        Listed found{entry.path().filename().native(),
+                     {},
+                     unknown || type == fs::file_type::directory,
+                     false};
         found.key = BytesOf(found.name);
         if (!found.folder) {
             if (!IsReadName(found.key))

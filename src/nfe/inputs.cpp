@@ -273,7 +273,7 @@ class Source
 public:
     Source(const CheckDay& day, const FileVisitor& visit, const CheckSettings& settings)
         : day_(day), visit_(visit), settings_(settings), jobs_(std::max(settings.jobs, 1U)),
-          window_(2 * static_cast<std::size_t>(jobs_))
+          window_(4 * static_cast<std::size_t>(jobs_))
     {
         archive_.file = [this](const std::string& name, std::string_view bytes) {
             Entry(name, bytes);
@@ -399,7 +399,8 @@ private:
                 if (entry.notRegular)
                     Failure(child, ReadFailure::unreadable, "not a regular file");
                 else
-                    Path({child, Join(path, entry.name), false, detail::IsArchiveName(entry.Key())});
+                    Path(
+                        {child, Join(path, entry.name), false, detail::IsArchiveName(entry.Key())});
                 continue;
             }
             if (open.size() > kMaxFolderDepth) {
@@ -734,7 +735,7 @@ private:
     std::size_t batchFiles_ = kBatchFiles; // files that make a batch full
     Progress progress_;
     detail::ArchiveVisitor archive_;
-    CheckedFile file_;   // with one job
+    CheckedFile file_;  // with one job
     ReadBuffer buffer_; // with one job, and for standard input
     CheckCounts counts_;
 
@@ -746,7 +747,7 @@ private:
     std::mutex mutex_;
     std::condition_variable workCondition_;
     std::condition_variable doneCondition_;
-    std::deque<Batch*> work_;        // under the lock
+    std::deque<Batch*> work_; // under the lock
     // Under the lock: for each worker, the batches it read that are handed over, to be freed.
     std::vector<std::vector<std::unique_ptr<Batch>>> spent_;
     const Batch* awaited_ = nullptr; // under the lock: the batch the caller's thread waits for

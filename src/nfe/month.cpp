@@ -3,8 +3,11 @@
 #include "lumetra/nfe/month.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace cfop::nfe {
@@ -199,52 +202,92 @@ void Month::ForEachFile(const std::function<void(const MonthFile&)>& visit) cons
 
 namespace cfop::nfe {
 
-Summary Month::Summarise(std::string_view issuer,
-                         const std::function<void(const SummedNote&)>& each) const
+std::optional<SummedNote::Outcome> Month::SumNote(const Note& note, Summer& summer,
+                                                  std::vector<C190Line>& lines) const
 {
-    Summer summer(issuer);
     using Outcome = SummedNote::Outcome;
-    // A note's lines, side by side for the summer.
-    std::vector<C190Line> lines;
-    const auto LinesOf = [this, &lines](const Sums& sums) {
-        const std::string_view bytes =
-            sums.bytes == 0 ? std::string_view()
-                            : std::string_view(lineBlocks_[sums.lineBlock]).substr(sums.firstByte,
-                                                                                   sums.bytes);
-        UnpackLines(bytes, sums.lines, lines);
-        return std::span<const C190Line>(lines);
-    };
-    for (const Note& note : notes_) {
-        if (note.state != NoteState::checked || note.sums == kNoSums)
-            continue;
-        const Sums& sums = sums_[note.sums];
-        SummedNote summed;
-        summed.file = View(files_[note.file].name);
-        summed.key = View(note.key);
-        summed.problem = View(sums.problem);
-        if (note.status >= 0)
-            summed.protocolStatus = note.status;
-        if (note.authorisation == Authorisation::other) {
-            summed.outcome = Outcome::notAuthorised;
-        } else {
-            switch (summer.Add(issuers_[sums.issuer], note.issueDay, LinesOf(sums), !sums.mismatch,
-                               sums.problem.size > 0)) {
-            case Summer::Outcome::Counted:
-                summed.outcome = Outcome::counted;
-                summed.mismatch = sums.mismatch;
-                break;
-            case Summer::Outcome::LeftOut:
-                summed.outcome = Outcome::leftOut;
-                break;
-            case Summer::Outcome::OtherIssuer:
-                summed.outcome = Outcome::otherIssuer;
-                break;
-            }
-        }
-        if (each)
-            each(summed);
+    if (note.state != NoteState::checked || note.sums == kNoSums)
+        return std::nullopt;
+    if (note.authorisation == Authorisation::other)
+        return Outcome::notAuthorised;
+    const Sums& sums = sums_[note.sums];
+    const std::string_view bytes =
+        sums.bytes == 0
+            ? std::string_view()
+            : std::string_view(lineBlocks_[sums.lineBlock]).substr(sums.firstByte, sums.bytes);
+    UnpackLines(bytes, sums.lines, lines);
+    switch (summer.Add(issuers_[sums.issuer], note.issueDay, lines, !sums.mismatch,
+                       sums.problem.size > 0)) {
+    case Summer::Outcome::Counted:
+        return Outcome::counted;
+    case Summer::Outcome::LeftOut:
+        return Outcome::leftOut;
+    case Summer::Outcome::OtherIssuer:
+        return Outcome::otherIssuer;
     }
-    return summer.Result();
+    return Outcome::leftOut;
+}
+
+Summary Month::Summarise(std::string_view issuer,
+                         const std::function<void(const SummedNote&)>& each, unsigned jobs) const
+{
+    // On several threads, each sums a run of neighbouring notes and the sums are merged: exact
+    // integers, so in any order the same totals. A run is large enough to pay for its thread.
+    constexpr std::size_t kNotesPerPart = 2048;
+    const std::size_t parts =
+        std::clamp<std::size_t>(notes_.size() / kNotesPerPart, 1, std::max(jobs, 1U));
+    std::vector<Summer> summers;
+    summers.reserve(parts);
+    for (std::size_t part = 0; part < parts; ++part)
+        summers.emplace_back(issuer);
+    // The outcome of each note, for `each`, which is told of them in order.
+    std::vector<std::optional<SummedNote::Outcome>> outcomes(notes_.size());
+    const auto sum = [&](std::size_t part) {
+        std::vector<C190Line> lines;
+        const std::size_t end = notes_.size() * (part + 1) / parts;
+        for (std::size_t i = notes_.size() * part / parts; i < end; ++i)
+            outcomes[i] = SumNote(notes_[i], summers[part], lines);
+    };
+    {
+        std::vector<std::exception_ptr> failures(parts);
+        std::vector<std::jthread> threads;
+        threads.reserve(parts - 1);
+        for (std::size_t part = 1; part < parts; ++part)
+            threads.emplace_back([&sum, &failures, part] {
+                try {
+                    sum(part);
+                } catch (...) {
+                    failures[part] = std::current_exception();
+                }
+            });
+        sum(0);
+        threads.clear(); // joined
+        for (const std::exception_ptr& failure : failures) {
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+    }
+    for (std::size_t part = 1; part < parts; ++part)
+        summers.front().Merge(summers[part]);
+    if (each) {
+        for (std::size_t i = 0; i < notes_.size(); ++i) {
+            if (!outcomes[i])
+                continue;
+            const Note& note = notes_[i];
+            const Sums& sums = sums_[note.sums];
+            SummedNote summed;
+            summed.file = View(files_[note.file].name);
+            summed.key = View(note.key);
+            summed.outcome = *outcomes[i];
+            summed.problem = View(sums.problem);
+            if (summed.outcome == SummedNote::Outcome::counted)
+                summed.mismatch = sums.mismatch;
+            if (note.status >= 0)
+                summed.protocolStatus = note.status;
+            each(summed);
+        }
+    }
+    return summers.front().Result();
 }
 
 } // namespace cfop::nfe

@@ -103,8 +103,11 @@ public:
     // denied notes and copies left out), issued by `issuer` when given; the files must have been
     // read with CheckSettings::amounts. `each`, when given, is told of every note that stands, in
     // the order of the files, with what became of it. Call after Resolve().
+    // With jobs above one, a large month is summed on that many threads at most (the totals the
+    // same as on one; `each` is still told in order, on the calling thread).
     Summary Summarise(std::string_view issuer = {},
-                      const std::function<void(const SummedNote&)>& each = {}) const;
+                      const std::function<void(const SummedNote&)>& each = {},
+                      unsigned jobs = 1) const;
 
 private:
     // A piece of text_.
@@ -159,6 +162,10 @@ private:
 
     Text Keep(std::string_view text);
     std::uint32_t KeepSums(const CheckedNote::Sums& sums);
+    // What became of a note in the totals, added to `summer` when it counts; nothing for a note
+    // that does not stand or has no amounts.
+    std::optional<SummedNote::Outcome> SumNote(const Note& note, Summer& summer,
+                                               std::vector<C190Line>& lines) const;
     std::string_view View(Text text) const { return {text_.data() + text.offset, text.size}; }
 
     std::string text_;
