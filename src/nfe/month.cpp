@@ -233,7 +233,7 @@ Summary Month::Summarise(std::string_view issuer,
 {
     // On several threads, each sums a run of neighbouring notes and the sums are merged: exact
     // integers, so in any order the same totals. A run is large enough to pay for its thread.
-    constexpr std::size_t kNotesPerPart = 2048;
+    constexpr std::size_t kNotesPerPart = 1024;
     const std::size_t parts =
         std::clamp<std::size_t>(notes_.size() / kNotesPerPart, 1, std::max(jobs, 1U));
     std::vector<Summer> summers;
