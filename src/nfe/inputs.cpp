@@ -210,7 +210,8 @@ void ReadAndCheck(std::string_view bytes, const CheckDay& day, bool amounts, Che
         if (amounts) {
             NoteLines lines = LinesOf(note);
             checked.sums =
-                CheckedNote::Sums{Issuer{note.issuerId.value_or(""), note.issuerUf.value_or("")},
+                CheckedNote::Sums{Issuer{std::move(note.issuerId).value_or(""),
+                                         std::move(note.issuerUf).value_or("")},
                                   PackLines(lines.lines), lines.mismatch, std::move(lines.problem)};
         }
         checked.key = std::move(note.key);
@@ -681,7 +682,10 @@ private:
         // descriptors holds what they refer to open until the run ends, no longer.
         unshare(CLONE_FILES);
 #endif
+        // Its buffer is taken now, while the walk lists the folder, rather than with its first
+        // file, when every worker would ask the system for memory at once.
         ReadBuffer buffer;
+        buffer.Data();
         for (;;) {
             Batch* batch = nullptr;
             std::vector<std::unique_ptr<Batch>> spent;
