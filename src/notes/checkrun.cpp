@@ -57,7 +57,7 @@ bool Run(const std::vector<std::string>& paths, const std::atomic<bool>& cancel,
     // The totals per CFOP come from the same reading of the files.
     settings.amounts = true;
     // Files read on every processor unless told otherwise, as cfop does by default.
-    settings.jobs = jobs > 0 ? jobs : std::max(1U, std::thread::hardware_concurrency());
+    settings.jobs = JobsFor(jobs);
     cfop::nfe::CheckInputs(operands, day, onFile, settings);
     return !cancel;
 }
@@ -99,7 +99,13 @@ std::string SummedReason(const cfop::nfe::SummedNote& note, const cfop::nfe::Num
     return {};
 }
 
-MonthView ViewOf(const cfop::nfe::Month& resolved, const cfop::nfe::NumberFormat& format)
+unsigned JobsFor(unsigned jobs)
+{
+    return jobs > 0 ? jobs : std::max(1U, std::thread::hardware_concurrency());
+}
+
+MonthView ViewOf(const cfop::nfe::Month& resolved, const cfop::nfe::NumberFormat& format,
+                 unsigned jobs)
 {
     MonthView view;
     std::uint32_t place = 0;
@@ -115,14 +121,15 @@ MonthView ViewOf(const cfop::nfe::Month& resolved, const cfop::nfe::NumberFormat
             ++place;
         }
     });
-    view.summary = resolved.Summarise({}, [&view, &format](const cfop::nfe::SummedNote& note) {
+    const auto tell = [&view, &format](const cfop::nfe::SummedNote& note) {
         if (note.outcome == cfop::nfe::SummedNote::Outcome::notAuthorised)
             ++view.notAuthorised;
         std::string reason = SummedReason(note, format);
         if (!reason.empty())
             view.files.push_back(
                 {std::string(note.file), std::string(note.key), std::move(reason)});
-    });
+    };
+    view.summary = resolved.Summarise({}, tell, JobsFor(jobs));
     return view;
 }
 

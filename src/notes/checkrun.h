@@ -98,7 +98,12 @@ struct MonthView
     cfop::nfe::Summary summary;
     long notAuthorised = 0; // notes that stand with a protocol that neither authorises nor denies
 };
-MonthView ViewOf(const cfop::nfe::Month& resolved, const cfop::nfe::NumberFormat& format = {});
+// The totals are summed on `jobs` threads (0 for every processor, as the reading).
+MonthView ViewOf(const cfop::nfe::Month& resolved, const cfop::nfe::NumberFormat& format = {},
+                 unsigned jobs = 1);
+
+// The threads that `jobs` stands for: itself, or every processor for 0.
+unsigned JobsFor(unsigned jobs);
 
 // Why the totals did not sum a note, or summed one that does not add up, as the "Arquivos" tab
 // says it; empty for a note summed that adds up.

@@ -208,9 +208,9 @@ void CheckSession::Resolve()
     job->format = format_;
     sinceResolving_ = {};
     resolving_ = job;
-    resolver_ = std::thread([job] {
+    resolver_ = std::thread([job, jobs = jobs_] {
         job->month->Resolve();
-        MonthView view = ViewOf(*job->month, job->format.View());
+        MonthView view = ViewOf(*job->month, job->format.View(), jobs);
         {
             const std::lock_guard lock(job->mutex);
             job->view = std::move(view);
