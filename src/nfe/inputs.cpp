@@ -342,7 +342,7 @@ public:
     }
 
 private:
-    // A folder's names, in name order, or why it cannot be listed (then reported under `name`).
+    // A folder's names, in no order yet, or why it cannot be listed (then reported under `name`).
     std::optional<std::vector<Listed>> List(const std::string& name,
                                             const fs::path::string_type& path)
     {
@@ -352,9 +352,26 @@ private:
                     "cannot read the folder: " + SystemErrorText(error));
             return std::nullopt;
         }
-        std::sort(listed.begin(), listed.end(),
-                  [](const Listed& a, const Listed& b) { return a.Key() < b.Key(); });
         return listed;
+    }
+
+    static bool InNameOrder(const Listed& a, const Listed& b) { return a.Key() < b.Key(); }
+
+    // Puts a folder's first names in name order, and returns how many: with several jobs, the
+    // names that fill the batches in flight are picked out and sorted first, so that the workers
+    // read them while this thread sorts the rest (Walk, when it comes to them); sorting a large
+    // folder whole first left every worker idle meanwhile.
+    std::size_t OrderFirst(std::vector<Listed>& listed) const
+    {
+        const std::size_t first = jobs_ == 1 ? listed.size() : window_ * kMaxBatchFiles;
+        if (listed.size() <= first) {
+            std::sort(listed.begin(), listed.end(), InNameOrder);
+            return listed.size();
+        }
+        const auto middle = listed.begin() + static_cast<std::ptrdiff_t>(first);
+        std::nth_element(listed.begin(), middle, listed.end(), InNameOrder);
+        std::sort(listed.begin(), middle, InNameOrder);
+        return first;
     }
 
     // Every file to read under a folder, in name order, folder by folder: a name sorts before the
@@ -367,6 +384,7 @@ private:
         struct Open
         {
             std::vector<Listed> listed;
+            std::size_t sorted = 0; // names in name order so far, from the first
             std::size_t next = 0;
             std::size_t nameLength = 0; // of the folder's name as shown, to go back up to it
             std::size_t pathLength = 0; // of its path, likewise
@@ -374,13 +392,14 @@ private:
         std::optional<std::vector<Listed>> top = List(detail::ShownName(operand), root.native());
         if (!top)
             return;
+        const std::size_t sorted = OrderFirst(*top);
         // The folder's files are named as the system writes the path, with '/' between names.
         const std::u8string generic = root.generic_u8string();
         std::string name = detail::ShownName(
             std::string_view(reinterpret_cast<const char*>(generic.data()), generic.size()));
         fs::path::string_type path = root.native();
         std::vector<Open> open;
-        open.push_back({std::move(*top), 0, name.size(), path.size()});
+        open.push_back({std::move(*top), sorted, 0, name.size(), path.size()});
         while (!open.empty() && !Cancelled()) {
             Open& level = open.back();
             if (level.next == level.listed.size()) {
@@ -390,6 +409,11 @@ private:
                     name.resize(open.back().nameLength);
                 }
                 continue;
+            }
+            if (level.next == level.sorted) {
+                std::sort(level.listed.begin() + static_cast<std::ptrdiff_t>(level.sorted),
+                          level.listed.end(), InNameOrder);
+                level.sorted = level.listed.size();
             }
             const Listed& entry = level.listed[level.next++];
             batchFiles_ = std::clamp((level.listed.size() - level.next) / (2 * jobs_), kBatchFiles,
@@ -415,7 +439,8 @@ private:
                 continue;
             path = std::move(folder);
             name = child;
-            open.push_back({std::move(*listed), 0, child.size(), path.size()});
+            const std::size_t inOrder = OrderFirst(*listed);
+            open.push_back({std::move(*listed), inOrder, 0, child.size(), path.size()});
         }
     }
 
@@ -698,8 +723,12 @@ private:
                     if (woken_ > 0)
                         --woken_;
                 }
-                if (stop_)
+                // The last batches it read are freed here too, beside the other workers, rather
+                // than by the caller's thread once they are joined.
+                if (stop_) {
+                    spent.swap(spent_[worker]);
                     return;
+                }
                 batch = work_.front();
                 work_.pop_front();
                 batch->reader = worker;
