@@ -690,6 +690,39 @@ TEST_F(Inputs, EveryNumberOfJobsHandsOverTheSameFilesInTheSameOrder)
     }
 }
 
+// A folder of more names than the batches in flight hold has its first names put in order before
+// the rest: still handed over in name order, whatever the jobs, a subfolder among them in its
+// place. Made in a shuffled order, so that the system's listing is not the name order.
+TEST_F(Inputs, ALargeFolderIsHandedOverInNameOrderWithAnyJobs)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 700; ++i)
+        names.push_back(std::to_string(i * 7919 % 1000) + (i % 3 ? ".xml" : "-b.xml"));
+    std::shuffle(names.begin(), names.end(), std::mt19937(7));
+    for (const std::string& name : names)
+        Put("grande/" + name, name.size() % 2 ? NoteFile(Rejected()) : "x");
+    // A folder's files come in its name's place: "5" sorts before "5-b.xml".
+    Put("grande/5/dentro.xml", "x");
+    names.push_back("5");
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    for (const std::string& name : names)
+        expected.push_back(Dir() + "/grande/" + (name == "5" ? "5/dentro.xml" : name));
+
+    const std::string folder = Dir() + "/grande";
+    const std::vector<std::string_view> views = {folder};
+    const cfop::nfe::CheckDay day{std::nullopt, cfop::Day(2026, 6, 1)};
+    for (const unsigned jobs : {1U, 2U, 5U}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        cfop::nfe::CheckSettings settings;
+        settings.jobs = jobs;
+        std::vector<std::string> handed;
+        cfop::nfe::CheckInputs(
+            views, day, [&](const CheckedFile& file) { handed.push_back(file.name); }, settings);
+        EXPECT_EQ(handed, expected);
+    }
+}
+
 // With several jobs a cancel stops the workers and the handing over at once: what was handed over
 // is the start of what one job hands over, in a folder and in an archive alike.
 TEST_F(Inputs, CancelWithSeveralJobsHandsOverAPrefix)
