@@ -918,10 +918,10 @@ private slots:
         QFETCH(QString, issued);
         QFETCH(QString, wording);
         QFETCH(QString, note);
-        NoteSpec spec = WithItems({Item("7667")}, FakeKey(21));
-        spec.dhEmi = issued.toStdString();
+        NoteSpec sale = WithItems({Item("7667")}, FakeKey(21));
+        sale.dhEmi = issued.toStdString();
         const QString file = dir_->path() + "/7667.xml";
-        Write(file, AuthorisedFile(spec));
+        Write(file, AuthorisedFile(sale));
         window_->OpenPaths({file});
         QVERIFY(WaitForEnd());
         auto* view = Find<QTableView>("rejectionsView");
