@@ -215,13 +215,18 @@ void ComplainOfFile(const std::string& file, const MonthFile& month, bool checki
     }
 }
 
+unsigned JobsOf(const Options& options)
+{
+    return options.jobs > 0 ? options.jobs : ProcessorCount();
+}
+
 Month ReadMonth(const Options& options, bool amounts)
 {
     const cfop::nfe::CheckDay day{options.dateGiven ? std::optional(options.day) : std::nullopt,
                                   options.day};
     ProgressLine progress;
     cfop::nfe::CheckSettings settings;
-    settings.jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
+    settings.jobs = JobsOf(options);
     settings.progress = [&progress](const cfop::nfe::Progress& p) { progress.Update(p); };
     settings.amounts = amounts;
     Month month;

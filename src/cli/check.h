@@ -11,6 +11,10 @@
 
 namespace cfopcli {
 
+// The threads that read the files and sum their totals: --jobs, or every processor this process
+// may use.
+unsigned JobsOf(const Options& options);
+
 // Reads and resolves the files the operands name, with their amounts when asked, showing the
 // progress line while it reads.
 cfop::nfe::Month ReadMonth(const Options& options, bool amounts);

@@ -13,7 +13,6 @@
 #include "modes.h"
 #include "number_format.h"
 #include "output.h"
-#include "terminal.h"
 
 #include <algorithm>
 #include <string>
@@ -112,8 +111,7 @@ int RunSummary(const Options& options)
             break;
         }
     };
-    const cfop::nfe::Summary summary =
-        month.Summarise(options.issuer, tell, options.jobs > 0 ? options.jobs : ProcessorCount());
+    const cfop::nfe::Summary summary = month.Summarise(options.issuer, tell, JobsOf(options));
 
     if (options.json) {
         for (const Mismatched& m : mismatches)

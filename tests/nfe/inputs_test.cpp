@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -605,10 +604,12 @@ std::string Described(const CheckedFile& file)
 
 // A month as offices get it, more files than the window of eight jobs holds: folders, a zip with
 // a folder, a zip inside and a damaged entry, a zip named as a note, broken files, events, a note
-// twice and NFC-e.
-std::vector<std::string>
-PutMonth(const std::function<std::string(const std::string&, const std::string&)>& put)
+// twice and NFC-e. Returns the operands that name it: two files, the folder and two archives.
+std::vector<std::string> PutMonth(const TempFolder& folder)
 {
+    const auto put = [&folder](const std::string& name, const std::string& bytes) {
+        return folder.Put(name, bytes);
+    };
     std::vector<ArchiveEntry> entries;
     for (int i = 0; i < 70; ++i) {
         NoteSpec note = i % 3 == 0 ? Rejected() : NoteSpec{};
@@ -637,20 +638,15 @@ PutMonth(const std::function<std::string(const std::string&, const std::string&)
     put("pasta/mes.zip", WriteArchive(ArchiveFormat::zipDeflated, entries));
     put("pasta/a/zip.xml", WriteArchive(ArchiveFormat::zipStored, inner));
     put("pasta/quebrado.zip", "PK\x03\x04 not really");
-    return {put("primeira.xml", NoteFile(Rejected())), put("pasta", ""), put("nada.xml", "x"),
-            put("mes.tar.gz", WriteArchive(ArchiveFormat::tarGz, entries))};
+    return {put("primeira.xml", NoteFile(Rejected())), folder.Dir() + "/pasta",
+            put("nada.xml", "x"), put("mes.tar.gz", WriteArchive(ArchiveFormat::tarGz, entries))};
 }
 
 // Whatever the number of jobs, the same files in the same order with the same answers, and the
 // same counts: the walk, the archives and the order of handing over are the caller's thread's.
 TEST_F(Inputs, EveryNumberOfJobsHandsOverTheSameFilesInTheSameOrder)
 {
-    std::vector<std::string> operands =
-        PutMonth([this](const std::string& name, const std::string& bytes) {
-            if (name == "pasta")
-                return Dir() + "/pasta";
-            return Put(name, bytes);
-        });
+    std::vector<std::string> operands = PutMonth(*this);
     operands.push_back(Dir() + "/falta.xml");
     const std::vector<std::string_view> views(operands.begin(), operands.end());
     const cfop::nfe::CheckDay day{std::nullopt, cfop::Day(2026, 6, 1)};
@@ -727,12 +723,7 @@ TEST_F(Inputs, ALargeFolderIsHandedOverInNameOrderWithAnyJobs)
 // is the start of what one job hands over, in a folder and in an archive alike.
 TEST_F(Inputs, CancelWithSeveralJobsHandsOverAPrefix)
 {
-    const std::vector<std::string> operands =
-        PutMonth([this](const std::string& name, const std::string& bytes) {
-            if (name == "pasta")
-                return Dir() + "/pasta";
-            return Put(name, bytes);
-        });
+    const std::vector<std::string> operands = PutMonth(*this);
     const std::vector<std::string_view> views(operands.begin(), operands.end());
     const cfop::nfe::CheckDay day{std::nullopt, cfop::Day(2026, 6, 1)};
     std::vector<std::string> all;
@@ -764,12 +755,7 @@ TEST_F(Inputs, CancelWithSeveralJobsHandsOverAPrefix)
 // stopped and joined, whatever is still on its way.
 TEST_F(Inputs, AVisitorThatThrowsStopsTheRun)
 {
-    const std::vector<std::string> operands =
-        PutMonth([this](const std::string& name, const std::string& bytes) {
-            if (name == "pasta")
-                return Dir() + "/pasta";
-            return Put(name, bytes);
-        });
+    const std::vector<std::string> operands = PutMonth(*this);
     const std::vector<std::string_view> views(operands.begin(), operands.end());
     const cfop::nfe::CheckDay day{std::nullopt, cfop::Day(2026, 6, 1)};
     for (const std::size_t at : {std::size_t{1}, std::size_t{5}, std::size_t{100}}) {

@@ -1,13 +1,14 @@
 // Tests of what a month holds: files as CheckInputs hands them over, built here directly, added in
 // order and resolved at the end; each note's final state, the file it points to, and the counts.
 #include "lumetra/nfe/month.h"
+#include "lumetra/nfe/summary_format.h"
 #include "note_template.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -218,6 +219,70 @@ TEST(Month, NotesWithoutAKeyAndNfceAndFailures)
     EXPECT_EQ(counts.checked, 3);
     EXPECT_EQ(counts.nfce, 1);
     EXPECT_EQ(counts.unreadable, 1);
+}
+
+// A month large enough to be summed in several runs gives the same totals and tells the same
+// notes in the same order on any number of threads, with or without an issuer asked for: notes of
+// three issuers and several lines each, some left out, some not adding up, some not authorised,
+// denied, cancelled or copied.
+TEST(Month, SummedOnAnyNumberOfThreadsTheSameAsOnOne)
+{
+    using cfop::nfe::C190Line;
+    Month month;
+    const char* const issuers[] = {"11111111000191", "22222222000191", "33333333000191"};
+    for (int i = 0; i < 5000; ++i) {
+        CheckedNote note =
+            NoteOf(FakeKey(i % 4000), i % 5 ? Authorisation::authorised : Authorisation::notSent);
+        if (i % 211 == 0)
+            note = NoteOf(FakeKey(i % 4000), Authorisation::denied);
+        if (i % 101 == 0)
+            note.authorisation = Authorisation::other;
+        std::vector<C190Line> lines(static_cast<std::size_t>(1 + i % 3));
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            lines[l].key = {l ? "000" : "060", 5101 + static_cast<int>(l) * 1000, 180000};
+            lines[l].totals.items = 1 + i % 7;
+            lines[l].totals.values[0] = 100 * i + static_cast<std::int64_t>(l);
+            lines[l].totals.values[2] = 18 * i;
+        }
+        CheckedNote::Sums sums{
+            {issuers[i % 3], i % 2 ? "SP" : "RJ"}, cfop::nfe::PackLines(lines), {}, {}};
+        if (i % 97 == 0)
+            sums.problem = "item 1, vProd: not an amount";
+        if (i % 89 == 0)
+            sums.mismatch = cfop::nfe::Mismatch{100 * i, 100 * i + 1};
+        note.issueDay = cfop::Day(2026, 9, static_cast<unsigned>(1 + i % 28));
+        note.sums = std::move(sums);
+        month.Add(Notes("n" + std::to_string(i), {note}));
+        if (i % 500 == 0)
+            month.Add(Events("e" + std::to_string(i), {{FakeKey(i + 7), 110111, 135}}));
+    }
+    month.Resolve();
+
+    for (const std::string issuer : {"", "22.222.222/0001-91"}) {
+        SCOPED_TRACE("issuer \"" + issuer + "\"");
+        const auto summed = [&](unsigned jobs) {
+            std::string told;
+            const cfop::nfe::Summary summary = month.Summarise(
+                issuer,
+                [&told](const cfop::nfe::SummedNote& note) {
+                    told += std::string(note.file) + " " +
+                            std::to_string(static_cast<int>(note.outcome)) +
+                            (note.mismatch ? " mismatch" : "") + "\n";
+                },
+                jobs);
+            return std::tuple(cfop::nfe::SummaryCsv(summary), summary.notes, summary.leftOut,
+                              summary.otherIssuer, summary.notAddingUp, summary.firstDay,
+                              summary.lastDay, told);
+        };
+        const auto one = summed(1);
+        EXPECT_GT(std::get<1>(one), 1000);
+        EXPECT_GT(std::get<2>(one), 0);
+        EXPECT_GT(std::get<4>(one), 0);
+        for (const unsigned jobs : {2U, 3U, 8U}) {
+            SCOPED_TRACE("jobs " + std::to_string(jobs));
+            EXPECT_EQ(summed(jobs), one);
+        }
+    }
 }
 
 } // namespace
